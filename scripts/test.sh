@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and passes every test: the whole suite under the test
+# harness, the unit tests again with AddressSanitizer and UndefinedBehaviorSanitizer, and a short
+# run of each fuzz target.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+jobs=$(nproc)
+
+bash scripts/setup.sh
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+tests/harness/run-tests.sh build
+
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTAVINE_SANITIZE=ON \
+  -DKESTAVINE_BENCHMARKS=OFF -DKESTAVINE_TEST_GROUPS=unit
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  tests/harness/run-tests.sh build-asan -L unit
+
+if [ -f fuzz/CMakeLists.txt ]; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DKESTAVINE_FUZZ=ON -DKESTAVINE_TESTS=OFF -DKESTAVINE_BENCHMARKS=OFF
+  cmake --build build-fuzz -j "$jobs"
+  for fuzzer in build-fuzz/fuzz/fuzz_*; do
+    [ -x "$fuzzer" ] || continue
+    corpus=$(mktemp -d)
+    echo "fuzz: $(basename "$fuzzer") for 15 s"
+    "$fuzzer" -max_total_time=15 -print_final_stats=0 "$corpus" "$root/fuzz/corpus/$(basename "$fuzzer")" 2>&1 | tail -n 3
+    rm -rf "$corpus"
+  done
+fi
+echo "all tests passed"

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Starts or stops the cloud emulators for one test run (a ctest fixture). Each emulator that
+# came up leaves "<name>.ready" in $KESTAVINE_EMULATOR_STATE; tests skip (or, with
+# KESTAVINE_REQUIRE_EMULATORS=1, fail) when theirs is missing.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+state=${KESTAVINE_EMULATOR_STATE:?run through tests/harness/run-tests.sh}
+cache=${KESTAVINE_NODE_CACHE:-}
+require=${KESTAVINE_REQUIRE_EMULATORS:-0}
+mkdir -p "$state"
+
+hostport() { local v=$1; echo "${v#*:}"; }
+
+wait_http() { # url pattern seconds
+  local url=$1 pattern=$2 seconds=$3
+  for _ in $(seq $((seconds * 10))); do
+    if curl -fsS --max-time 1 "$url" 2>/dev/null | grep -q "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+missing() {
+  echo "emulators: $1" >&2
+  if [ "$require" = 1 ]; then exit 1; fi
+}
+
+start_firestore() {
+  local jar
+  jar=$(dpkg -L google-cloud-cli-firestore-emulator 2>/dev/null | grep 'cloud-firestore-emulator.*\.jar$' | head -n 1)
+  if [ -z "$jar" ] || [ ! -f "$jar" ]; then
+    missing "the Firestore emulator jar is missing (Debian package google-cloud-cli-firestore-emulator); its tests skip"
+    return
+  fi
+  local port; port=$(hostport "$KESTAVINE_FIRESTORE_EMULATOR_HOST")
+  setsid java -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+    --host 127.0.0.1 --port "$port" --project_id demo-test --single_project_mode true \
+    --rules "$root/tests/fixtures/firestore.rules" >"$state/firestore.log" 2>&1 </dev/null &
+  echo $! >"$state/firestore.pid"
+  if wait_http "http://127.0.0.1:$port/" Ok 60; then touch "$state/firestore.ready"
+  else missing "the Firestore emulator did not start (see $state/firestore.log)"; fi
+}
+
+start_firebase() {
+  local firebase="$cache/firebase-tools/node_modules/.bin/firebase"
+  if [ -z "$cache" ] || [ ! -x "$firebase" ] || ! node -e 'process.exit(+process.versions.node.split(".")[0] >= 20 ? 0 : 1)'; then
+    missing "firebase-tools (Node.js 20) is missing; run scripts/setup.sh; the Authentication and Functions tests skip"
+    return
+  fi
+  local work="$state/firebase"
+  mkdir -p "$work"
+  cp -r "$root/tests/fixtures/functions" "$work/functions"
+  rm -rf "$work/functions/node_modules"
+  ln -s "$cache/test-functions/node_modules" "$work/functions/node_modules"
+  local auth_port fn_port
+  auth_port=$(hostport "$KESTAVINE_AUTH_EMULATOR_HOST")
+  fn_port=$(hostport "$KESTAVINE_FUNCTIONS_EMULATOR_HOST")
+  cat >"$work/firebase.json" <<JSON
+{
+  "functions": { "source": "functions" },
+  "emulators": {
+    "auth": { "host": "127.0.0.1", "port": $auth_port },
+    "functions": { "host": "127.0.0.1", "port": $fn_port },
+    "hub": { "host": "127.0.0.1", "port": 4400 },
+    "logging": { "host": "127.0.0.1", "port": 4500 },
+    "ui": { "enabled": false },
+    "singleProjectMode": true
+  }
+}
+JSON
+  (cd "$work" && FIREBASE_CLI_DISABLE_UPDATE_CHECK=true setsid "$firebase" emulators:start \
+    --only auth,functions --project demo-test >"$state/firebase.log" 2>&1 </dev/null &
+   echo $! >"$state/firebase.pid")
+  if wait_http "http://127.0.0.1:$auth_port/" 'ready' 120; then touch "$state/auth.ready"
+  else missing "the Authentication emulator did not start (see $state/firebase.log)"; fi
+  if wait_http "http://127.0.0.1:$fn_port/demo-test/us-central1/optimizePrompt" '' 60 \
+     || grep -q 'functions\[.*optimizePrompt' "$state/firebase.log"; then touch "$state/functions.ready"
+  else missing "the Functions emulator did not load optimizePrompt (see $state/firebase.log)"; fi
+}
+
+stop_all() {
+  for name in firestore firebase; do
+    if [ -f "$state/$name.pid" ]; then
+      pid=$(cat "$state/$name.pid")
+      kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || true
+      rm -f "$state/$name.pid"
+    fi
+  done
+  rm -f "$state"/*.ready
+}
+
+case "${1:-}" in
+  start)
+    start_firestore &
+    start_firebase &
+    wait
+    ls "$state"/*.ready 2>/dev/null | sed 's|.*/|emulators: up: |'
+    ;;
+  stop) stop_all ;;
+  *) echo "usage: emulators.sh start|stop" >&2; exit 2 ;;
+esac
+exit 0
