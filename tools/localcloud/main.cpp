@@ -1,23 +1,32 @@
+#include "LocalCloud.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QHttpServer>
 #include <QTextStream>
 
 // A local stand-in for the Google and Firebase endpoints the app calls, on 127.0.0.1 only.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    quint16 port = 0;
-    const int portIndex = args.indexOf(QStringLiteral("--port"));
-    if (portIndex >= 0 && portIndex + 1 < args.size()) port = args.at(portIndex + 1).toUShort();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
+                                  QStringLiteral("port"), QStringLiteral("0"));
+    parser.addOption(portOption);
+    parser.process(app);
 
-    QHttpServer server;
-    server.route(QStringLiteral("/"), [] { return QStringLiteral("Ok"); });
-    const quint16 bound = server.listen(QHostAddress::LocalHost, port);
+    LocalCloud cloud;
+    registerGoogleRoutes(cloud);
+    registerIdentityRoutes(cloud);
+    registerFirestoreRoutes(cloud);
+    registerFunctionsRoutes(cloud);
+
+    const quint16 bound = cloud.server().listen(QHostAddress::LocalHost, parser.value(portOption).toUShort());
     if (bound == 0) {
-        QTextStream(stderr) << "localcloud: cannot listen on 127.0.0.1:" << port << Qt::endl;
+        QTextStream(stderr) << "localcloud: cannot listen on 127.0.0.1:" << parser.value(portOption) << Qt::endl;
         return 1;
     }
+    cloud.setBaseAddress(QStringLiteral("http://127.0.0.1:%1").arg(bound));
     QTextStream(stdout) << "localcloud listening on 127.0.0.1:" << bound << Qt::endl;
     return QCoreApplication::exec();
 }

@@ -1,0 +1,3 @@
+#include "LocalCloud.h"
+
+void registerGoogleRoutes(LocalCloud&) {}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonObject>
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+// The server and what the route modules share: one injected fault for the next request.
+// Faults are set with POST /_fault {"status": 503, "body": "...", "delayMs": 2000, "path": "prefix"}
+// and apply once, to the next request whose path starts with "path" (any path when absent).
+class LocalCloud : public QObject {
+    Q_OBJECT
+public:
+    struct Fault {
+        std::optional<int> status;
+        std::optional<QByteArray> body;
+        int delayMs = 0;
+        QString pathPrefix;
+        bool hang = false; // never answer
+    };
+
+    explicit LocalCloud(QObject* parent = nullptr);
+    QHttpServer& server() { return m_server; }
+
+    // Registers a route whose handler runs unless a fault takes the request.
+    using Handler = std::function<QHttpServerResponse(const QHttpServerRequest&)>;
+    void route(const QString& pathPattern, QHttpServerRequest::Methods methods, Handler handler);
+
+    // A JSON answer.
+    static QHttpServerResponse json(const QJsonObject& body, QHttpServerResponse::StatusCode status =
+                                                                 QHttpServerResponse::StatusCode::Ok);
+
+    // The base address this server is reachable under ("http://127.0.0.1:<port>").
+    QString baseAddress() const { return m_base; }
+    void setBaseAddress(QString base) { m_base = std::move(base); }
+
+private:
+    std::optional<Fault> takeFault(const QString& path);
+
+    QHttpServer m_server;
+    std::optional<Fault> m_fault;
+    QString m_base;
+};
+
+// Route modules; each registers its paths on the server.
+void registerGoogleRoutes(LocalCloud& cloud);
+void registerIdentityRoutes(LocalCloud& cloud);
+void registerFirestoreRoutes(LocalCloud& cloud);
+void registerFunctionsRoutes(LocalCloud& cloud);
