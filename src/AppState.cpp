@@ -406,17 +406,17 @@ void AppState::recordUse(const PromptItem& prompt) {
 
 QCoro::Task<> AppState::share(PromptItem prompt) {
     auto library = m_services.libraryStore;
-    co_await performShare(prompt.title, [library, prompt] { return library->sharePrompt(prompt); });
+    return performShare(prompt.title, [library, prompt] { return library->sharePrompt(prompt); });
 }
 
 QCoro::Task<> AppState::share(SkillItem skill) {
     auto library = m_services.libraryStore;
-    co_await performShare(skill.title, [library, skill] { return library->shareSkill(skill); });
+    return performShare(skill.title, [library, skill] { return library->shareSkill(skill); });
 }
 
 QCoro::Task<> AppState::share(PromptCategory category) {
     auto library = m_services.libraryStore;
-    co_await performShare(category.name, [library, category] { return library->shareCategory(category); });
+    return performShare(category.name, [library, category] { return library->shareCategory(category); });
 }
 
 QCoro::Task<> AppState::performShare(QString title, std::function<QCoro::Task<QUrl>()> makeURL) {

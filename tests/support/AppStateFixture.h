@@ -39,6 +39,12 @@ struct AppStateFixture {
     int presented = 0;
     int dismissed = 0;
 
+    // Ends the sleeps still waiting, so no suspended task outlives the test.
+    ~AppStateFixture() {
+        state.reset();
+        time->advance(std::chrono::minutes(10));
+    }
+
     AppState& make(std::optional<QString> configurationIssue = std::nullopt) {
         AppState::Services s;
         s.configurationIssue = std::move(configurationIssue);

@@ -19,10 +19,10 @@ public:
     QList<SkillItem> skills() const override { return skillList; }
     void bind(const QString& userID) override { events.append(QStringLiteral("bind:") + userID); }
     void unbind() override { events.append(QStringLiteral("unbind")); }
-    QCoro::Task<QUrl> sharePrompt(PromptItem prompt) override { co_return co_await answer(QStringLiteral("prompt:") + prompt.id); }
-    QCoro::Task<QUrl> shareSkill(SkillItem skill) override { co_return co_await answer(QStringLiteral("skill:") + skill.id); }
+    QCoro::Task<QUrl> sharePrompt(PromptItem prompt) override { return answer(QStringLiteral("prompt:") + prompt.id); }
+    QCoro::Task<QUrl> shareSkill(SkillItem skill) override { return answer(QStringLiteral("skill:") + skill.id); }
     QCoro::Task<QUrl> shareCategory(PromptCategory category) override {
-        co_return co_await answer(QStringLiteral("category:") + category.id);
+        return answer(QStringLiteral("category:") + category.id);
     }
 
     QList<PromptCategory> categoryList;
@@ -39,7 +39,7 @@ private:
         shares.append(what);
         if (shareDelay.count() > 0) co_await m_sleeper->sleep(shareDelay);
         if (shareError) throw MessageError(*shareError);
-        co_return shareURL;
+        co_return QUrl(shareURL); // a copy: the task takes what it returns
     }
     std::shared_ptr<Sleeper> m_sleeper;
 };
