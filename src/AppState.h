@@ -74,9 +74,6 @@ public:
     explicit AppState(Services services, QObject* parent = nullptr);
     ~AppState() override;
 
-    // The process-wide state, built from the live services on first use.
-    static AppState& shared();
-
     // Published UI state, in declared order.
     Published<QString> query{this};
     Published<std::optional<QString>> selectedCategoryID{this};
