@@ -27,7 +27,7 @@ struct AppStateFixture {
     std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
     std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
     std::shared_ptr<FakeClipboard> clipboard = std::make_shared<FakeClipboard>();
-    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeFrontmostApplication> workspace = std::make_shared<FakeFrontmostApplication>();
     std::shared_ptr<FakeFocusEvents> focusEvents = std::make_shared<FakeFocusEvents>();
 
     std::shared_ptr<FakeRunningApplication> editor =

@@ -106,7 +106,7 @@ public:
     std::function<void()> handler;
 };
 
-class FakeWorkspace final : public FrontmostApplicationProviding {
+class FakeFrontmostApplication final : public FrontmostApplicationProviding {
 public:
     std::shared_ptr<RunningApplication> frontmostApplication() override { return frontmost; }
     std::shared_ptr<RunningApplication> frontmost;

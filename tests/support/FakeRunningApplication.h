@@ -9,7 +9,7 @@
 // A running application whose identity and termination a test sets.
 class FakeRunningApplication final : public RunningApplication {
 public:
-    FakeRunningApplication(qint32 pid, std::optional<QString> bundleID, std::optional<QString> name = std::nullopt)
+    FakeRunningApplication(qint32 pid, std::optional<QString> bundleID, std::optional<QString> name)
         : m_pid(pid), m_bundleID(std::move(bundleID)), m_name(std::move(name)) {}
     qint32 processIdentifier() const override { return m_pid; }
     std::optional<QString> bundleIdentifier() const override { return m_bundleID; }

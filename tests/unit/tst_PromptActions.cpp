@@ -304,7 +304,7 @@ void tst_PromptActions::targetWhoseApplicationQuit() {
     QVERIFY(state.insertionRecovery());
 
     // A new field in another application is found on the next try.
-    auto notes = std::make_shared<FakeRunningApplication>(6000, QStringLiteral("org.example.Notes"));
+    auto notes = std::make_shared<FakeRunningApplication>(6000, QStringLiteral("org.example.Notes"), std::nullopt);
     f.focus->liveFocus = f.focus->makeTarget(notes);
     state.use(plain());
     f.settle();

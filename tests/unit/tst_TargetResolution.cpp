@@ -63,8 +63,8 @@ void tst_TargetResolution::resolutionChain() {
     f.advance(10'000);
 
     f.permissions->grantAccessibility = accessibility;
-    auto browser = std::make_shared<FakeRunningApplication>(5000, QStringLiteral("org.example.Browser"));
-    auto otherSelf = std::make_shared<FakeRunningApplication>(777, QStringLiteral("Kestavine"));
+    auto browser = std::make_shared<FakeRunningApplication>(5000, QStringLiteral("org.example.Browser"), std::nullopt);
+    auto otherSelf = std::make_shared<FakeRunningApplication>(777, QStringLiteral("Kestavine"), std::nullopt);
     std::shared_ptr<FocusedTarget> liveTarget;
     switch (live) {
     case Live::none: break;
@@ -120,7 +120,7 @@ void tst_TargetResolution::rememberedTargetFreshness() {
 
     AppStateFixture f;
     auto& state = f.make();
-    auto application = std::make_shared<FakeRunningApplication>(6000, QStringLiteral("org.example.Notes"));
+    auto application = std::make_shared<FakeRunningApplication>(6000, QStringLiteral("org.example.Notes"), std::nullopt);
     auto captured = f.focus->makeTarget(withApplication ? application : nullptr);
     f.focus->liveFocus = captured;
     f.focusEvents->releaseInput();
@@ -229,7 +229,7 @@ void tst_TargetResolution::inputReleaseCapturesAfter80ms() {
 void tst_TargetResolution::activationRemembersFrontmostAndCapturesAfter140ms() {
     AppStateFixture f;
     auto& state = f.make();
-    auto browser = std::make_shared<FakeRunningApplication>(5000, QStringLiteral("org.example.Browser"));
+    auto browser = std::make_shared<FakeRunningApplication>(5000, QStringLiteral("org.example.Browser"), std::nullopt);
     f.workspace->frontmost = browser;
     f.focus->liveFocus = f.focus->makeTarget(f.self); // our own panel has the focus
     f.focusEvents->activate();
