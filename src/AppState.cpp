@@ -285,13 +285,7 @@ void AppState::beginAction(const PromptItem& prompt, PendingVariableAction actio
     insertionRecovery = std::nullopt;
     shareConfirmation = std::nullopt;
     if (names.isEmpty()) {
-        const RenderedPrompt rendered = renderedWithValues(prompt, QMap<QString, QString>());
-        startMainTask(this, [this, rendered, action]() -> QCoro::Task<> {
-            if (action == PendingVariableAction::copy)
-                performCopy(rendered);
-            else
-                co_await performInsertion(rendered);
-        });
+        startAction(renderedWithValues(prompt, QMap<QString, QString>()), action);
         return;
     }
     activeVariablePrompt = prompt;
@@ -304,7 +298,10 @@ void AppState::confirmVariableAction() {
     if (!activeVariablePrompt()) return;
     const RenderedPrompt rendered = renderedWithValues(*activeVariablePrompt(), variableValues());
     // The action pending now, not whatever another form set by the time the task runs.
-    const PendingVariableAction action = m_pendingVariableAction;
+    startAction(rendered, m_pendingVariableAction);
+}
+
+void AppState::startAction(const RenderedPrompt& rendered, PendingVariableAction action) {
     startMainTask(this, [this, rendered, action]() -> QCoro::Task<> {
         if (action == PendingVariableAction::copy)
             performCopy(rendered);

@@ -157,6 +157,7 @@ private:
     bool registerShortcut(const KeyboardShortcut& shortcut);
 
     void beginAction(const PromptItem& prompt, PendingVariableAction action);
+    void startAction(const RenderedPrompt& rendered, PendingVariableAction action);
     QCoro::Task<> performInsertion(RenderedPrompt rendered);
     void performCopy(const RenderedPrompt& rendered);
     QCoro::Task<> performSkillInsertion(SkillItem skill);
