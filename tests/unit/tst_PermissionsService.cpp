@@ -1,4 +1,6 @@
 #include "Services/PermissionsService.h"
+#include "System/linux/AtspiAccessibilityTrust.h"
+#include "System/linux/XTestEventPostingAccess.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeEventPostingAccess.h"
@@ -42,6 +44,7 @@ private Q_SLOTS:
     void seriesCancelledBeforeItsFirstSleepDoesNotRecheck();
     void seriesPicksUpALateGrant();
     void seriesOutlivingItsServiceStopsQuietly();
+    void withoutADisplayOrBusNothingIsGranted();
 };
 
 void tst_PermissionsService::initReadsBothFlags() {
@@ -133,5 +136,19 @@ void tst_PermissionsService::seriesOutlivingItsServiceStopsQuietly() {
     QCOMPARE(f.accessibility->reads, reads);
 }
 
-QTEST_GUILESS_MAIN(tst_PermissionsService)
+void tst_PermissionsService::withoutADisplayOrBusNothingIsGranted() {
+    // The unit tests run on the offscreen platform; the session bus is made unreachable before
+    // anything in this process connects to it.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kestavine-test-bus");
+    AtspiAccessibilityTrust accessibility;
+    accessibility.requestTrust();
+    QVERIFY(!accessibility.isProcessTrusted());
+    XTestEventPostingAccess eventPosting;
+    QVERIFY(!eventPosting.request());
+    PermissionsService service;
+    QVERIFY(!service.accessibilityGranted());
+    QVERIFY(!service.postEventGranted());
+}
+
+QTEST_MAIN(tst_PermissionsService)
 #include "tst_PermissionsService.moc"
