@@ -42,6 +42,9 @@ void tst_LinuxPermissions::eventPostingNeedsXTest() {
     XTestEventPostingAccess access;
     QVERIFY(access.preflight());
     QVERIFY(access.request());
+    qputenv("XDG_SESSION_TYPE", "wayland");
+    auto restore = qScopeGuard([] { qunsetenv("XDG_SESSION_TYPE"); });
+    QVERIFY(!access.preflight());
 }
 
 void tst_LinuxPermissions::accessibilityFollowsTheStatusAndItsRequest() {

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void newShortcutReplacesTheOld();
     void combinationHeldByAnotherClientIsRefused_data();
     void combinationHeldByAnotherClientIsRefused();
+    void waylandSessionLeavesItUnregistered();
 };
 
 void tst_X11Hotkey::initTestCase() {
@@ -135,6 +136,13 @@ void tst_X11Hotkey::combinationHeldByAnotherClientIsRefused() {
     QVERIFY(HotkeyService::shared().registerShortcut(shiftCommandP, [&] { ++calls; }));
     xdotool({"key", "super+shift+p"});
     QTRY_COMPARE(calls, 2);
+}
+
+void tst_X11Hotkey::waylandSessionLeavesItUnregistered() {
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    auto restore = qScopeGuard([] { qunsetenv("WAYLAND_DISPLAY"); });
+    QVERIFY(!HotkeyService::shared().registerShortcut(shiftCommandP, [] {}));
+    QVERIFY(!HotkeyService::shared().isRegistered());
 }
 
 QTEST_MAIN(tst_X11Hotkey)

@@ -1,6 +1,7 @@
 #include "System/linux/X11HotkeyGrabber.h"
 
 #include "System/linux/MacKeyCodeTable.h"
+#include "System/linux/WaylandSession.h"
 #include "System/linux/X11Display.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,7 @@ bool X11HotkeyGrabber::grab(quint32 keyCode, quint32 hotkeyModifiers) {
     xcb_connection_t* c = X11Display::qtConnection();
     const xcb_window_t root = X11Display::rootWindow();
     const auto keysym = MacKeyCodeTable::keysym(keyCode);
-    if (!c || !root || !keysym || !m_filterInstalled || xcb_connection_has_error(c)) return false;
+    if (!c || !root || !keysym || !m_filterInstalled || isWaylandSession() || xcb_connection_has_error(c)) return false;
 
     const KeySymbols symbols(xcb_key_symbols_alloc(c));
     if (!symbols) return false;
