@@ -123,6 +123,7 @@ void tst_PermissionsService::seriesPicksUpALateGrant() {
     f.time->advance(1500ms);
     QCOMPARE(f.service->accessibilityGranted(), true);
     QCOMPARE(f.service->postEventGranted(), true);
+    f.time->advance(10s);  // lets the series end before its sleeper goes
 }
 
 void tst_PermissionsService::seriesOutlivingItsServiceStopsQuietly() {
