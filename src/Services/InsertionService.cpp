@@ -78,7 +78,8 @@ QCoro::Task<InsertionResult> InsertionService::insert(RenderedPrompt prompt, std
         InsertionService* service;
         ~Release() { service->releaseTurn(); }
     } release{this};
-    co_return co_await deliver(prompt, std::move(target));
+    const InsertionResult result = co_await deliver(prompt, std::move(target));
+    co_return result;
 }
 
 QCoro::Task<InsertionResult> InsertionService::deliver(const RenderedPrompt& prompt,
@@ -92,9 +93,11 @@ QCoro::Task<InsertionResult> InsertionService::deliver(const RenderedPrompt& pro
     case InsertionMethod::hybrid:
     case InsertionMethod::accessibility:
         if (auto result = attemptAccessibilityInsertion(prompt, *target)) co_return *result;
-        co_return co_await attemptClipboardPaste(prompt, target);
-    case InsertionMethod::clipboardPaste:
-        co_return co_await attemptClipboardPaste(prompt, target);
+        [[fallthrough]];
+    case InsertionMethod::clipboardPaste: {
+        const InsertionResult result = co_await attemptClipboardPaste(prompt, std::move(target));
+        co_return result;
+    }
     case InsertionMethod::copiedOnly:
         co_return copyOnly(prompt);
     }
@@ -137,8 +140,11 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
         co_return failure(clipboardFailedMessage, InsertionFailureReason::unknown);
     }
 
-    const bool activated =
-        target->application && co_await m_roles.workspace->activate(target->application, target->windowID);
+    bool activated = false;
+    if (target->application) {
+        std::shared_ptr<RunningApplication> application = target->application;
+        activated = co_await m_roles.workspace->activate(std::move(application), target->windowID);
+    }
     if (!activated) {
         restore();
         co_return failure(QStringLiteral("Kestavine couldn't reactivate %1. Copy instead.")
@@ -156,6 +162,10 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
     }
 
     co_await m_roles.sleeper->sleep(pasteWait);
+
+    // A copy the user made meanwhile would be pasted in place of the prompt; it stays.
+    if (!pasteboard.holdsWrittenText(Selection::clipboard, text))
+        co_return failure(clipboardFailedMessage, InsertionFailureReason::unknown);
 
     const KeyStrokes::PasteStroke stroke =
         pasteStrokeFor(m_roles.workspace->windowClass(m_roles.workspace->activeWindow()));

@@ -177,13 +177,18 @@ std::optional<QString> AtspiElement::value() {
 
 bool AtspiElement::countsUtf16() {
     if (!m_utf16) {
+        // Only the application object answers the toolkit name.
         Call call(m_abandoned);
-        gchar* toolkit = atspi_accessible_get_toolkit_name(m_accessible, call.error());
-        const bool ok = call.finish();
+        AtspiAccessible* application = atspi_accessible_get_application(m_accessible, call.error());
+        Unref<AtspiAccessible> guard{application};
+        if (!call.finish() || !application) return false;
+        Call nameCall(m_abandoned);
+        gchar* toolkit = atspi_accessible_get_toolkit_name(application, nameCall.error());
+        const bool ok = nameCall.finish();
         const QString name = QString::fromUtf8(toolkit ? toolkit : "");
         g_free(toolkit);
         if (!ok) return false;
-        m_utf16 = name.compare(QLatin1String("Qt"), Qt::CaseInsensitive) == 0;
+        m_utf16 = name.startsWith(QLatin1String("Qt"), Qt::CaseInsensitive);
     }
     return *m_utf16;
 }

@@ -57,7 +57,10 @@ PasteboardContents X11Pasteboard::fromTargets(const QList<std::pair<QByteArray, 
 QCoro::Task<PasteboardContents> X11Pasteboard::snapshot(Selection selection) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (owns(selection)) co_return copyOf(clipboard->mimeData(mode(selection)));
-    if (m_reader) co_return fromTargets(co_await m_reader->read(selectionName(selection), targetsTimeout, dataTimeout));
+    if (m_reader) {
+        const auto targets = co_await m_reader->read(selectionName(selection), targetsTimeout, dataTimeout);
+        co_return fromTargets(targets);
+    }
     if (selection == Selection::primary && !clipboard->supportsSelection()) co_return PasteboardContents{};
     co_return copyOf(clipboard->mimeData(mode(selection)));
 }

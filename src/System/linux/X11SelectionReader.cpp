@@ -1,8 +1,6 @@
 #include "System/linux/X11SelectionReader.h"
 
-#include <QCoroSignal>
 #include <QElapsedTimer>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +13,7 @@ const QList<QByteArray> skippedTargets = {"TARGETS", "MULTIPLE", "TIMESTAMP", "S
                                          "DRAWABLE", "COLORMAP", "LENGTH"};
 } // namespace
 
-X11SelectionReader::X11SelectionReader() {
+X11SelectionReader::X11SelectionReader(std::shared_ptr<Sleeper> sleeper) : m_sleeper(std::move(sleeper)) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (!c || xcb_connection_has_error(c)) {
         if (c) xcb_disconnect(c);
@@ -29,12 +27,9 @@ X11SelectionReader::X11SelectionReader() {
                       screen->root_visual, XCB_CW_EVENT_MASK, &mask);
     m_incr = atom("INCR");
     xcb_flush(c);
-    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { drainEvents(); });
 }
 
 X11SelectionReader::~X11SelectionReader() {
-    m_notifier.reset();
     if (m_connection) xcb_disconnect(m_connection);
 }
 
@@ -123,7 +118,7 @@ void X11SelectionReader::handle(xcb_generic_event_t* event) {
     }
 }
 
-QCoro::Task<bool> X11SelectionReader::waitFor(std::function<bool()> finished, std::chrono::milliseconds timeout) {
+QCoro::Task<bool> X11SelectionReader::waitFor(const std::function<bool()>& finished, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;
     timer.start();
     xcb_flush(m_connection);
@@ -132,9 +127,9 @@ QCoro::Task<bool> X11SelectionReader::waitFor(std::function<bool()> finished, st
         if (finished()) co_return true;
         const auto left = timeout - std::chrono::milliseconds(timer.elapsed());
         if (left <= std::chrono::milliseconds(0)) co_return false;
-        // Replies read while waiting for another reply sit in xcb's queue without waking the
-        // notifier, so look again after a short while in any case.
-        co_await qCoro(m_notifier.get(), &QSocketNotifier::activated, std::min(left, std::chrono::milliseconds(4)));
+        // Replies read while waiting for another reply sit in xcb's queue without waking a socket
+        // notifier, so the queue is looked at on a short timer.
+        co_await m_sleeper->sleep(std::chrono::milliseconds(1));
     }
 }
 
@@ -150,7 +145,9 @@ X11SelectionReader::read(const char* selection, std::chrono::milliseconds target
     targets->property = atom("KESTAVINE_TARGETS");
     m_transfers = {targets};
     xcb_convert_selection(m_connection, m_window, selectionAtom, targets->target, targets->property, XCB_CURRENT_TIME);
-    const bool listed = co_await waitFor([targets] { return targets->done; }, targetsTimeout);
+    // Named, not temporaries: g++ 12 destroys temporaries of a co_await expression twice.
+    const std::function<bool()> listedDone = [targets] { return targets->done; };
+    const bool listed = co_await waitFor(listedDone, targetsTimeout);
     if (!listed || targets->failed) {
         m_transfers.clear();
         co_return result;
@@ -175,11 +172,10 @@ X11SelectionReader::read(const char* selection, std::chrono::milliseconds target
         m_transfers.append(transfer);
         pending.append({name, transfer});
     }
-    co_await waitFor(
-        [&pending] {
-            return std::all_of(pending.cbegin(), pending.cend(), [](const auto& p) { return p.second->done; });
-        },
-        dataTimeout);
+    const std::function<bool()> allDone = [&pending] {
+        return std::all_of(pending.cbegin(), pending.cend(), [](const auto& p) { return p.second->done; });
+    };
+    co_await waitFor(allDone, dataTimeout);
     for (const auto& [name, transfer] : std::as_const(pending)) {
         if (transfer->done && !transfer->failed) result.append({name, transfer->data});
     }

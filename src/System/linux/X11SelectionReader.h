@@ -5,13 +5,15 @@
 #include <QList>
 #include <QObject>
 
+#include "Utilities/Sleeper.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
-class QSocketNotifier;
 
 // Reads an X11 selection's targets and their data over a connection of its own, without
 // blocking the event loop, so an owner that never answers costs a bounded wait and nothing else
@@ -19,7 +21,7 @@ class QSocketNotifier;
 class X11SelectionReader final : public QObject {
     Q_OBJECT
 public:
-    X11SelectionReader();
+    explicit X11SelectionReader(std::shared_ptr<Sleeper> sleeper = Sleeper::system());
     ~X11SelectionReader() override;
 
     bool isConnected() const { return m_connection != nullptr; }
@@ -47,11 +49,11 @@ private:
     void drainEvents();
     void handle(xcb_generic_event_t* event);
     QByteArray takeProperty(xcb_atom_t property, xcb_atom_t* type);
-    QCoro::Task<bool> waitFor(std::function<bool()> finished, std::chrono::milliseconds timeout);
+    QCoro::Task<bool> waitFor(const std::function<bool()>& finished, std::chrono::milliseconds timeout);
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_window = 0;
     xcb_atom_t m_incr = XCB_NONE;
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::shared_ptr<Sleeper> m_sleeper;
     QList<std::shared_ptr<Transfer>> m_transfers;
 };
