@@ -549,7 +549,9 @@ QCoro::Task<StoredAuthSession> AuthService::refreshOnce(const StoredAuthSession&
     }
     if (!flight->done) co_await qCoro(&flight->signal, &AuthCompletionSignal::fired);
     if (flight->error) std::rethrow_exception(flight->error);
-    co_return *flight->session;
+    // A copy: the task promise moves from what it is given, and every waiter needs the session.
+    const StoredAuthSession renewed = *flight->session;
+    co_return renewed;
 }
 
 QCoro::Task<> AuthService::runRefresh(std::shared_ptr<RefreshFlight> flight, StoredAuthSession session) {

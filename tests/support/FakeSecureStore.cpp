@@ -14,7 +14,10 @@ QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
 
 QCoro::Task<std::optional<QString>> FakeSecureStore::write(QString key, QByteArray data) {
     ++writes;
-    if (writeError) co_return writeError;
+    if (writeError) {
+        const std::optional<QString> error = writeError;
+        co_return error;
+    }
     items.insert(key, data);
     co_return std::nullopt;
 }
