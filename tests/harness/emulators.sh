@@ -69,7 +69,8 @@ start_firebase() {
   }
 }
 JSON
-  (cd "$work" && FIREBASE_CLI_DISABLE_UPDATE_CHECK=true setsid "$firebase" emulators:start \
+  # exec: the background subshell must not outlive this script holding ctest's output pipe.
+  (cd "$work" && FIREBASE_CLI_DISABLE_UPDATE_CHECK=true exec setsid "$firebase" emulators:start \
     --only auth,functions --project demo-test >"$state/firebase.log" 2>&1 </dev/null &
    echo $! >"$state/firebase.pid")
   if wait_http "http://127.0.0.1:$auth_port/" 'ready' 120; then touch "$state/auth.ready"
