@@ -57,13 +57,7 @@ struct Session {
         s.expiresAt = QDateTime::currentDateTimeUtc().addSecs(30);
         setStored(s);
     }
-    QString token() {
-        try {
-            return TestSupport::await(service->validFirebaseIDToken());
-        } catch (const KestavineError& e) {
-            return QStringLiteral("error: ") + e.errorDescription();
-        }
-    }
+    QString token() { return AuthTestSupport::tokenOrError(*service); }
 };
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "support/AuthTestSupport.h"
 
+#include "Protocols/IDTokenProvider.h"
+#include "Utilities/KestavineError.h"
+#include "support/AwaitTask.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -38,6 +41,14 @@ int request(const QByteArray& method, const QUrl& url, const QByteArray& body, Q
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
     return status;
+}
+
+QString tokenOrError(IDTokenProvider& provider) {
+    try {
+        return TestSupport::await(provider.validFirebaseIDToken());
+    } catch (const KestavineError& e) {
+        return QStringLiteral("error: ") + e.errorDescription();
+    }
 }
 
 void resetAuthEmulator() {

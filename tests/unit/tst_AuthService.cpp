@@ -6,6 +6,7 @@
 #include "Utilities/VirtualTime.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeWebAuthentication.h"
+#include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
 #include "support/StubHttpServer.h"
 #include "support/TestSupport.h"
@@ -93,13 +94,7 @@ struct Fixture {
         TestSupport::await(std::move(task));
     }
 
-    QString token() {
-        try {
-            return TestSupport::await(service->validFirebaseIDToken());
-        } catch (const KestavineError& e) {
-            return QStringLiteral("error: ") + e.errorDescription();
-        }
-    }
+    QString token() { return AuthTestSupport::tokenOrError(*service); }
 };
 } // namespace
 
