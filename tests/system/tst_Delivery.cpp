@@ -255,10 +255,15 @@ void tst_Delivery::leavesACopyMadeDuringThePasteAlone() {
     method = InsertionMethod::clipboardPaste;
     // The user copies something after the key stroke, while the paste waits for the target.
     QTimer::singleShot(280, [&] { offer(owner, {{QStringLiteral("text/plain"), "copied meanwhile"}}); });
-    QVERIFY(insert(QStringLiteral("prompt"), target).succeeded);
+    const InsertionResult result = insert(QStringLiteral("prompt"), target);
     QTest::qWait(50);
     QCOMPARE(clipboardTargets().value("UTF8_STRING"), QByteArray("copied meanwhile"));
-    QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
+    // On a slow machine the copy may come before the key stroke: then the paste stops rather
+    // than paste the user's copy.
+    if (result.succeeded)
+        QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
+    else
+        QCOMPARE(result.message, QStringLiteral("Kestavine couldn't put the prompt on the clipboard."));
 }
 
 void tst_Delivery::pastesIntoATerminalWithControlShiftV() {
