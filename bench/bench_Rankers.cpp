@@ -133,33 +133,24 @@ QList<SkillItem> skills(bool cached, const Library& lib, const QString& q) {
                   : SkillSearchRanker::plainRankedSkills(q, lib.skills, lib.recentSkillIDs);
 }
 
-void BM_Prompts(benchmark::State& state) {
+// One query, cached (args 1) or plain (0), on the library; the cache is built outside the timing.
+template <typename Rank>
+void rankQuery(benchmark::State& state, Rank rank) {
     const bool cached = state.range(1);
     const QString& q = kQueries[state.range(0)];
     state.SetLabel(std::string(kQueryNames[state.range(0)]) + (cached ? " cached" : " plain"));
-    prompts(cached, library(), q); // builds the cache outside the timing
+    rank(cached, library(), q);
     qsizetype results = 0;
     for (auto _ : state) {
-        auto ranked = prompts(cached, library(), q);
+        auto ranked = rank(cached, library(), q);
         results = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
     state.counters["results"] = double(results);
 }
 
-void BM_Skills(benchmark::State& state) {
-    const bool cached = state.range(1);
-    const QString& q = kQueries[state.range(0)];
-    state.SetLabel(std::string(kQueryNames[state.range(0)]) + (cached ? " cached" : " plain"));
-    skills(cached, library(), q);
-    qsizetype results = 0;
-    for (auto _ : state) {
-        auto ranked = skills(cached, library(), q);
-        results = ranked.size();
-        benchmark::DoNotOptimize(ranked);
-    }
-    state.counters["results"] = double(results);
-}
+void BM_Prompts(benchmark::State& state) { rankQuery(state, prompts); }
+void BM_Skills(benchmark::State& state) { rankQuery(state, skills); }
 
 // The first query after the library list changed: the cache is rebuilt on every call.
 void BM_PromptsAfterLibraryChange(benchmark::State& state) {
@@ -175,13 +166,7 @@ void BM_PromptsAfterLibraryChange(benchmark::State& state) {
 void checkIdentical() {
     for (const Library* lib : {&library(), &otherLibrary()})
         for (const QString& q : kQueries) {
-            auto a = prompts(true, *lib, q), b = prompts(false, *lib, q);
-            if (a != b) {
-                for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-                    if (!(a[i] == b[i])) { std::fprintf(stderr, "%lld: %s | %s\n", (long long)i, qPrintable(a[i].title), qPrintable(b[i].title)); break; }
-                std::fprintf(stderr, "sizes %lld %lld\n", (long long)a.size(), (long long)b.size());
-            }
-            if (a != b || skills(true, *lib, q) != skills(false, *lib, q)) {
+            if (prompts(true, *lib, q) != prompts(false, *lib, q) || skills(true, *lib, q) != skills(false, *lib, q)) {
                 std::fprintf(stderr, "cached and plain rankings differ for \"%s\"\n", qPrintable(q));
                 std::exit(1);
             }
