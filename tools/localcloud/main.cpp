@@ -13,9 +13,13 @@ int main(int argc, char** argv) {
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    QCommandLineOption clientOption(QStringLiteral("client-id"), QStringLiteral("The Google OAuth client id to accept."),
+                                    QStringLiteral("id"));
+    parser.addOption(clientOption);
     parser.process(app);
 
     LocalCloud cloud;
+    if (parser.isSet(clientOption)) cloud.googleClientID = parser.value(clientOption);
     registerGoogleRoutes(cloud);
     registerIdentityRoutes(cloud);
     registerFirestoreRoutes(cloud);
