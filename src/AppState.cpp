@@ -38,7 +38,9 @@ RenderedPrompt renderedWithValues(const PromptItem& prompt, const QMap<QString, 
 }
 } // namespace
 
-AppState::AppState(Services services, QObject* parent) : ObservableObject(parent), m_services(std::move(services)) {
+AppState::AppState(Services services, QObject* parent)
+    : ObservableObject(parent), m_services(std::move(services)),
+      m_firebaseBootstrap(std::make_unique<FirebaseBootstrap>(m_services.configuration)) {
     observeState();
     bootstrap();
 }
@@ -49,12 +51,12 @@ AppState::~AppState() = default;
 
 void AppState::observeState() {
     QPointer<AppState> weak(this);
-    m_cancellables.push_back(m_services.authService->currentUser().subscribe(
+    m_cancellables.push_back(m_services.authService->signedInUser().subscribe(
         [weak](const std::optional<KestavineUserSession>& user) {
             if (weak) weak->handleSignedInUser(user);
         }));
     // The pair of flags is delivered once both have a value, then on every assignment of either.
-    m_cancellables.push_back(m_services.permissions->accessibilityGranted().subscribe([weak](const bool&) {
+    m_cancellables.push_back(m_services.permissions->accessibilityGranted.subscribe([weak](const bool&) {
         if (!weak) return;
         if (!weak->m_accessibilityDelivered) {
             weak->m_accessibilityDelivered = true;
@@ -62,7 +64,7 @@ void AppState::observeState() {
         }
         weak->updateOnboardingState();
     }));
-    m_cancellables.push_back(m_services.permissions->postEventGranted().subscribe([weak](const bool&) {
+    m_cancellables.push_back(m_services.permissions->postEventGranted.subscribe([weak](const bool&) {
         if (weak) weak->updateOnboardingState();
     }));
 }
@@ -79,17 +81,20 @@ void AppState::handleSignedInUser(const std::optional<KestavineUserSession>& use
     }
     m_observedUserID = uid;
     if (user) {
-        m_services.preferences->setLastSignedInUserID(user->uid);
+        m_services.preferences->lastSignedInUserID = user->uid;
         m_services.libraryStore->bind(user->uid);
     } else {
-        m_services.preferences->setLastSignedInUserID(std::nullopt);
+        m_services.preferences->lastSignedInUserID = std::nullopt;
         m_services.libraryStore->unbind();
     }
     updateOnboardingState();
 }
 
 void AppState::bootstrap() {
-    configurationIssue = m_services.configurationIssue;
+    // The launch-at-login preference follows the autostart entry that actually exists.
+    m_services.launchAtLoginService->correctPreference(*m_services.preferences);
+    m_firebaseBootstrap->statusMessage = FirebaseBootstrap::message(m_firebaseBootstrap->configuration);
+    configurationIssue = m_firebaseBootstrap->statusMessage;
     m_services.authService->start();
     m_services.permissions->refresh();
     registerHotkey();
@@ -181,7 +186,7 @@ void AppState::handlePaletteInvocation(bool allowCachedTarget) {
 
 std::shared_ptr<FocusedTarget> AppState::resolvedInsertionTarget(bool allowCachedTarget) {
     std::shared_ptr<FocusedTarget> live;
-    if (m_services.permissions->accessibilityGranted().get()) live = m_services.accessibilityService->captureFocusedTarget();
+    if (m_services.permissions->accessibilityGranted()) live = m_services.accessibilityService->captureFocusedTarget();
     if (auto usable = usableExternalTarget(std::move(live))) return usable;
     if (!allowCachedTarget) return nullptr;
     if (auto fromApplication = targetFromLastExternalApplication()) return fromApplication;
@@ -199,7 +204,7 @@ std::shared_ptr<FocusedTarget> AppState::usableExternalTarget(std::shared_ptr<Fo
 }
 
 std::shared_ptr<FocusedTarget> AppState::targetFromLastExternalApplication() {
-    if (!m_services.permissions->accessibilityGranted().get()) return nullptr;
+    if (!m_services.permissions->accessibilityGranted()) return nullptr;
     const auto application = m_lastExternalApplication;
     if (!application || application->isTerminated() || !isExternalApplication(application)) return nullptr;
     if (auto focused = usableExternalTarget(m_services.accessibilityService->captureFocusedTarget(application)))
@@ -226,7 +231,6 @@ bool AppState::isExternalApplication(const std::shared_ptr<RunningApplication>& 
 }
 
 void AppState::rememberFrontmostApplication() {
-    if (!m_services.workspace) return;
     auto frontmost = m_services.workspace->frontmostApplication();
     if (frontmost && isExternalApplication(frontmost)) m_lastExternalApplication = std::move(frontmost);
 }
@@ -264,7 +268,7 @@ void AppState::scheduleFocusCapture(std::chrono::milliseconds delay) {
 }
 
 void AppState::rememberCurrentExternalFocusedTarget() {
-    if (m_services.permissions->accessibilityGranted().get()) {
+    if (m_services.permissions->accessibilityGranted()) {
         if (usableExternalTarget(m_services.accessibilityService->captureFocusedTarget())) return;
     }
     rememberFrontmostApplication();
@@ -348,7 +352,7 @@ QCoro::Task<> AppState::performInsertion(RenderedPrompt rendered) {
 
 void AppState::performCopy(const RenderedPrompt& rendered) {
     shareConfirmation = std::nullopt;
-    m_services.clipboard->writeString(rendered.text);
+    m_services.pasteboard->writeText(Pasteboard::Selection::clipboard, rendered.text);
     lastInsertionResult = copiedResult();
     insertionRecovery = std::nullopt;
     recordUse(rendered.prompt);
@@ -376,7 +380,7 @@ QCoro::Task<> AppState::performSkillInsertion(SkillItem skill) {
 void AppState::performSkillCopy(const SkillItem& skill) {
     insertionRecovery = std::nullopt;
     shareConfirmation = std::nullopt;
-    m_services.clipboard->writeString(skill.text);
+    m_services.pasteboard->writeText(Pasteboard::Selection::clipboard, skill.text);
     lastInsertionResult = copiedResult();
     m_services.recents->record(skill);
 }
@@ -385,7 +389,7 @@ void AppState::copyFailedInsertion() {
     if (!insertionRecovery()) return;
     const InsertionRecovery recovery = *insertionRecovery();
     shareConfirmation = std::nullopt;
-    m_services.clipboard->writeString(recovery.renderedPrompt.text);
+    m_services.pasteboard->writeText(Pasteboard::Selection::clipboard, recovery.renderedPrompt.text);
     lastInsertionResult = copiedResult();
     if (recovery.prompt)
         recordUse(*recovery.prompt);
@@ -438,14 +442,16 @@ QCoro::Task<> AppState::performShare(QString title, std::function<QCoro::Task<QU
         lastInsertionResult = failedResult(notSignedInShareMessage());
         co_return;
     }
-    const auto previous = co_await m_services.clipboard->captureSnapshot();
-    if (m_services.clipboard->writeString(address.toString(QUrl::FullyEncoded))) {
+    const std::shared_ptr<Pasteboard> pasteboard = m_services.pasteboard;
+    const PasteboardContents previous = co_await pasteboard->snapshot(Pasteboard::Selection::clipboard);
+    const QString link = address.toString(QUrl::FullyEncoded);
+    if (pasteboard->writeText(Pasteboard::Selection::clipboard, link)) {
         shareConfirmation = ShareConfirmation{QUuid::createUuid(), title, address, m_services.clock->now()};
         lastInsertionResult = InsertionResult{true, InsertionMethod::copiedOnly,
                                               QStringLiteral("Share link copied to clipboard."), std::nullopt};
     } else {
         // The clipboard was cleared for the link; give the user back what it held.
-        if (previous) m_services.clipboard->restore(previous);
+        pasteboard->restore(Pasteboard::Selection::clipboard, previous);
         shareConfirmation = std::nullopt;
         lastInsertionResult = failedResult(QStringLiteral("Share link created, but Kestavine couldn't copy it."));
     }
@@ -496,7 +502,7 @@ void AppState::signOut() {
 
 void AppState::updateShortcut(const KeyboardShortcut& shortcut) {
     if (registerShortcut(shortcut)) {
-        m_services.preferences->setPreferredShortcut(shortcut);
+        m_services.preferences->preferredShortcut = shortcut;
         return;
     }
     // Refused: the previous shortcut stays stored and registered; the published failure names
@@ -507,11 +513,11 @@ void AppState::updateShortcut(const KeyboardShortcut& shortcut) {
 }
 
 void AppState::updateOnboardingState() {
-    const bool complete = !configurationIssue() && m_services.permissions->accessibilityGranted().get() &&
-                          m_services.permissions->postEventGranted().get() &&
-                          m_services.authService->currentUser().get().has_value();
+    const bool complete = !configurationIssue() && m_services.permissions->accessibilityGranted() &&
+                          m_services.permissions->postEventGranted() &&
+                          m_services.authService->signedInUser().get().has_value();
     if (complete) {
-        m_services.preferences->setOnboardingCompleted(true);
+        m_services.preferences->onboardingCompleted = true;
         if (rootDestination() != RootDestination::library) rootDestination = RootDestination::library;
     } else if (!m_services.preferences->onboardingCompleted() && rootDestination() != RootDestination::onboarding) {
         rootDestination = RootDestination::onboarding;

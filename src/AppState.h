@@ -10,16 +10,20 @@
 #include "Models/ShareConfirmation.h"
 #include "Models/SkillItem.h"
 #include "Protocols/AccountProviding.h"
-#include "Protocols/ClipboardWriting.h"
 #include "Protocols/FocusCapturing.h"
-#include "Protocols/FrontmostApplicationProviding.h"
 #include "Protocols/HotkeyRegistering.h"
-#include "Protocols/PermissionsProviding.h"
-#include "Protocols/PreferencesProviding.h"
 #include "Protocols/PromptLibraryProviding.h"
 #include "Protocols/RecentUsageRecording.h"
 #include "Protocols/TextDelivering.h"
+#include "Services/AppConfiguration.h"
+#include "Services/FirebaseBootstrap.h"
+#include "Services/LaunchAtLoginService.h"
+#include "Services/PermissionsService.h"
+#include "Services/PreferenceStore.h"
+#include "Services/UpdateService.h"
 #include "System/FocusEventMonitor.h"
+#include "System/Pasteboard.h"
+#include "System/Workspace.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ObservableObject.h"
 #include "Utilities/Published.h"
@@ -38,6 +42,7 @@
 #include <vector>
 
 class QWindow;
+class PromptOptimizationService;
 
 // The hub every view observes and calls: the UI state that outlives a view, the services, the
 // derived lists, palette invocation with target resolution, and the prompt and skill actions.
@@ -48,20 +53,24 @@ public:
     enum class PendingVariableAction { insert, copy };
     enum class RootDestination { onboarding, library, settings };
 
-    // Everything the state is built from, in the order the process creates it.
+    // Everything the state is built from, in the order the process creates it. The state owns
+    // them for its life; AppState::shared() builds the real ones.
     struct Services {
-        std::optional<QString> configurationIssue; // absent when the cloud configuration is usable
-        std::shared_ptr<PreferencesProviding> preferences;
-        std::shared_ptr<PermissionsProviding> permissions;
+        AppConfiguration configuration = AppConfiguration::fallback();
+        std::shared_ptr<PreferenceStore> preferences;
+        std::shared_ptr<PermissionsService> permissions;
         std::shared_ptr<RecentUsageRecording> recents;
         std::shared_ptr<HotkeyRegistering> hotkeyService;
+        std::shared_ptr<LaunchAtLoginService> launchAtLoginService;
         std::shared_ptr<AccountProviding> authService;
         std::shared_ptr<PromptLibraryProviding> libraryStore;
+        std::shared_ptr<PromptOptimizationService> promptOptimizationService; // none in unit tests
+        std::shared_ptr<UpdateService> updateService;
         std::shared_ptr<FocusCapturing> accessibilityService;
         std::shared_ptr<TextDelivering> insertionService;
-        std::shared_ptr<ClipboardWriting> clipboard;
-        std::shared_ptr<FrontmostApplicationProviding> workspace;
-        std::shared_ptr<FocusEventMonitor> focusEvents;
+        std::shared_ptr<Pasteboard> pasteboard;
+        std::shared_ptr<Workspace> workspace;
+        std::shared_ptr<FocusEventMonitor> focusEvents; // none: no focus tracking
         std::shared_ptr<Clock> clock = Clock::system();
         std::shared_ptr<Sleeper> sleeper = Sleeper::system();
         // This process, whose own windows and elements are never a target.
@@ -73,6 +82,12 @@ public:
     // flags, and runs the start-up bootstrap before it returns.
     explicit AppState(Services services, QObject* parent = nullptr);
     ~AppState() override;
+
+    // The state of the process over the real services, made on first use (after the
+    // QGuiApplication exists) and never released.
+    static AppState& shared();
+    // The real services in the order the process creates them.
+    static Services makeSystemServices();
 
     // Published UI state, in declared order.
     Published<QString> query{this};
@@ -91,12 +106,17 @@ public:
     Published<RootDestination> rootDestination{this, RootDestination::library};
 
     // The owned services, fixed for the life of the state.
-    PreferencesProviding& preferences() const { return *m_services.preferences; }
-    PermissionsProviding& permissions() const { return *m_services.permissions; }
+    const AppConfiguration& configuration() const { return m_services.configuration; }
+    PreferenceStore& preferences() const { return *m_services.preferences; }
+    PermissionsService& permissions() const { return *m_services.permissions; }
     RecentUsageRecording& recents() const { return *m_services.recents; }
     HotkeyRegistering& hotkeyService() const { return *m_services.hotkeyService; }
+    LaunchAtLoginService& launchAtLoginService() const { return *m_services.launchAtLoginService; }
+    FirebaseBootstrap& firebaseBootstrap() const { return *m_firebaseBootstrap; }
     AccountProviding& authService() const { return *m_services.authService; }
     PromptLibraryProviding& libraryStore() const { return *m_services.libraryStore; }
+    PromptOptimizationService* promptOptimizationService() const { return m_services.promptOptimizationService.get(); }
+    UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }
 
@@ -176,6 +196,7 @@ private:
     bool isExternalApplication(const std::shared_ptr<RunningApplication>& application) const;
 
     Services m_services;
+    std::unique_ptr<FirebaseBootstrap> m_firebaseBootstrap;
     PendingVariableAction m_pendingVariableAction = PendingVariableAction::insert;
     std::vector<Subscription> m_cancellables;
     std::vector<std::shared_ptr<FocusEventMonitor::Token>> m_focusMonitorTokens;

@@ -14,7 +14,8 @@ class QWindow;
 class AccountProviding {
 public:
     virtual ~AccountProviding() = default;
-    virtual Published<std::optional<KestavineUserSession>>& currentUser() = 0;
+    // The signed-in user, published as it changes.
+    virtual Published<std::optional<KestavineUserSession>>& signedInUser() = 0;
     // Starts restoring the stored session in a task and returns at once.
     virtual void start() = 0;
     // Never throws: every outcome is published by the account service.

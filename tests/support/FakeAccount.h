@@ -10,7 +10,7 @@ class FakeAccount final : public AccountProviding {
 public:
     explicit FakeAccount(std::shared_ptr<Sleeper> sleeper) : m_sleeper(std::move(sleeper)) {}
 
-    Published<std::optional<KestavineUserSession>>& currentUser() override { return user; }
+    Published<std::optional<KestavineUserSession>>& signedInUser() override { return user; }
     void start() override { ++starts; }
     QCoro::Task<> signIn(QWindow* window) override {
         ++signIns;

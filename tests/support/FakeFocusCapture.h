@@ -1,7 +1,8 @@
 #pragma once
 
 #include "Protocols/FocusCapturing.h"
-#include "support/FakeRunningApplication.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeWorkspace.h"
 #include "Utilities/Clock.h"
 
 #include <QHash>

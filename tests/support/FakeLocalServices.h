@@ -1,9 +1,6 @@
 #pragma once
 
-#include "Protocols/FrontmostApplicationProviding.h"
 #include "Protocols/HotkeyRegistering.h"
-#include "Protocols/PermissionsProviding.h"
-#include "Protocols/PreferencesProviding.h"
 #include "Protocols/RecentUsageRecording.h"
 #include "System/FocusEventMonitor.h"
 
@@ -11,58 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-
-// Permission flags a test grants or denies; every refresh assigns both.
-class FakePermissions final : public PermissionsProviding {
-public:
-    Published<bool>& accessibilityGranted() override { return accessibility; }
-    Published<bool>& postEventGranted() override { return postEvent; }
-    void refresh() override {
-        ++refreshes;
-        accessibility = grantAccessibility;
-        postEvent = grantPostEvent;
-    }
-    void requestAccessibility() override {
-        ++accessibilityRequests;
-        refresh();
-        scheduleFollowUpRefreshes();
-    }
-    void requestPostEventAccess() override { ++postEventRequests; }
-    void scheduleFollowUpRefreshes() override { ++followUpSeries; }
-
-    Published<bool> accessibility{false};
-    Published<bool> postEvent{false};
-    bool grantAccessibility = true;
-    bool grantPostEvent = true;
-    int refreshes = 0;
-    int accessibilityRequests = 0;
-    int postEventRequests = 0;
-    int followUpSeries = 0;
-};
-
-// Preferences kept in memory, with a log of the writes.
-class FakePreferences final : public PreferencesProviding {
-public:
-    KeyboardShortcut preferredShortcut() const override { return shortcut; }
-    void setPreferredShortcut(const KeyboardShortcut& s) override {
-        shortcut = s;
-        writes.append(QStringLiteral("preferredShortcut"));
-    }
-    void setLastSignedInUserID(const std::optional<QString>& id) override {
-        lastSignedInUserID = id;
-        writes.append(QStringLiteral("lastSignedInUserID:") + id.value_or(QStringLiteral("-")));
-    }
-    bool onboardingCompleted() const override { return onboarding; }
-    void setOnboardingCompleted(bool completed) override {
-        onboarding = completed;
-        writes.append(QStringLiteral("onboardingCompleted"));
-    }
-
-    KeyboardShortcut shortcut = KeyboardShortcut::defaultShortcut();
-    std::optional<QString> lastSignedInUserID = QStringLiteral("stale-uid");
-    bool onboarding = false;
-    QStringList writes;
-};
 
 // Recent uses in memory, newest first.
 class FakeRecents final : public RecentUsageRecording {
@@ -104,12 +49,6 @@ public:
     QList<KeyboardShortcut> attempts;
     std::optional<KeyboardShortcut> registered;
     std::function<void()> handler;
-};
-
-class FakeFrontmostApplication final : public FrontmostApplicationProviding {
-public:
-    std::shared_ptr<RunningApplication> frontmostApplication() override { return frontmost; }
-    std::shared_ptr<RunningApplication> frontmost;
 };
 
 // Event sources a test fires by hand.

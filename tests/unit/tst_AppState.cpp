@@ -11,6 +11,8 @@ private Q_SLOTS:
     void constructionBootstrapsInOrder();
     void userDeliverySeesThePreviousUser();
     void placeholderConfigurationBlocksOnboarding();
+    void launchAtLoginFollowsTheAutostartEntry_data();
+    void launchAtLoginFollowsTheAutostartEntry();
     void onboardingCompletesOnceAndStays();
     void signedInUserBindsAndSignOutUnbinds();
     void signInAwaitsTheAccountThenEvaluates();
@@ -34,15 +36,15 @@ PromptItem prompt(const QString& id, const QString& title, const QString& catego
 void tst_AppState::constructionBootstrapsInOrder() {
     AppStateFixture f;
     f.workspace->frontmost = f.editor;
-    f.preferences->shortcut = KeyboardShortcut{40, KeyboardShortcut::commandFlag | KeyboardShortcut::optionFlag};
+    f.preferences->preferredShortcut = KeyboardShortcut{40, KeyboardShortcut::commandFlag | KeyboardShortcut::optionFlag};
     auto& state = f.make();
 
     // The immediate "no user" delivery clears the stored id and unbinds the library.
-    QCOMPARE(f.preferences->lastSignedInUserID, std::nullopt);
+    QCOMPARE(f.preferences->lastSignedInUserID(), std::nullopt);
     QCOMPARE(f.library->events, QStringList{QStringLiteral("unbind")});
     QCOMPARE(f.account->starts, 1);
-    QCOMPARE(f.permissions->refreshes, 1);
-    QCOMPARE(f.hotkey->attempts, (QList<KeyboardShortcut>{f.preferences->shortcut}));
+    QCOMPARE(f.trust->reads, 2); // the service's own first read, then the bootstrap's
+    QCOMPARE(f.hotkey->attempts, (QList<KeyboardShortcut>{f.preferences->preferredShortcut()}));
     QVERIFY(f.hotkey->registered);
     QCOMPARE(f.focusEvents->monitorInstalls, 1);
     QCOMPARE(f.focusEvents->observerInstalls, 1);
@@ -65,50 +67,75 @@ void tst_AppState::constructionBootstrapsInOrder() {
 void tst_AppState::userDeliverySeesThePreviousUser() {
     AppStateFixture f;
     auto& state = f.make();
-    QVERIFY(!f.preferences->onboarding);
+    QVERIFY(!f.preferences->onboardingCompleted());
     // The delivery runs while the user is being assigned, so its evaluation still sees none.
     f.signIn();
-    QVERIFY(!f.preferences->onboarding);
+    QVERIFY(!f.preferences->onboardingCompleted());
     // The next evaluation sees the user.
     state.refreshPermissions();
-    QVERIFY(f.preferences->onboarding);
+    QVERIFY(f.preferences->onboardingCompleted());
 }
 
 void tst_AppState::placeholderConfigurationBlocksOnboarding() {
     AppStateFixture f;
-    auto& state = f.make(QStringLiteral("Add the configuration"));
-    QCOMPARE(state.configurationIssue(), std::optional<QString>(QStringLiteral("Add the configuration")));
+    auto& state = f.make(false);
+    const auto message = FirebaseBootstrap::message(AppStateFixture::configuration(false));
+    QVERIFY(message);
+    QCOMPARE(state.firebaseBootstrap().statusMessage, message);
+    QCOMPARE(state.configurationIssue(), message);
     f.signIn();
     state.refreshPermissions();
     state.requestAccessibilityPermission();
     state.signIn(nullptr);
     f.settle();
-    QVERIFY(!f.preferences->onboarding);
+    QVERIFY(!f.preferences->onboardingCompleted());
     QCOMPARE(state.rootDestination(), AppState::RootDestination::onboarding);
     // The hot key and focus tracking still start.
     QVERIFY(f.hotkey->registered);
     QVERIFY(state.isFocusTrackingInstalled());
 }
 
+void tst_AppState::launchAtLoginFollowsTheAutostartEntry_data() {
+    QTest::addColumn<bool>("preference");
+    QTest::addColumn<bool>("entryExists");
+    QTest::newRow("entry removed outside the application") << true << false;
+    QTest::newRow("entry added outside the application") << false << true;
+    QTest::newRow("both on") << true << true;
+    QTest::newRow("both off") << false << false;
+}
+
+void tst_AppState::launchAtLoginFollowsTheAutostartEntry() {
+    QFETCH(bool, preference);
+    QFETCH(bool, entryExists);
+    AppStateFixture f;
+    f.preferences->launchAtLoginEnabled = preference;
+    f.loginItem->registered = entryExists;
+    f.make();
+    QCOMPARE(f.preferences->launchAtLoginEnabled(), entryExists);
+    QCOMPARE(f.defaults->boolValue(PreferenceStore::launchAtLoginEnabledKey), std::optional<bool>(entryExists));
+    // Correcting the preference changes nothing on disk.
+    QCOMPARE(f.loginItem->registerCalls + f.loginItem->unregisterCalls, 0);
+}
+
 void tst_AppState::onboardingCompletesOnceAndStays() {
     AppStateFixture f;
-    f.permissions->grantPostEvent = false;
+    f.eventPosting->granted = false;
     auto& state = f.make();
     f.signIn();
     state.refreshPermissions();
-    QVERIFY(!f.preferences->onboarding);
+    QVERIFY(!f.preferences->onboardingCompleted());
     QCOMPARE(state.rootDestination(), AppState::RootDestination::onboarding);
 
-    f.permissions->grantPostEvent = true;
+    f.eventPosting->granted = true;
     state.refreshPermissions();
-    QVERIFY(f.preferences->onboarding);
+    QVERIFY(f.preferences->onboardingCompleted());
     QCOMPARE(state.rootDestination(), AppState::RootDestination::library);
 
     // Losing a permission and the user never resets it.
-    f.permissions->grantAccessibility = false;
+    f.trust->trusted = false;
     state.refreshPermissions();
     state.signOut();
-    QVERIFY(f.preferences->onboarding);
+    QVERIFY(f.preferences->onboardingCompleted());
     QCOMPARE(state.rootDestination(), AppState::RootDestination::library);
 }
 
@@ -116,7 +143,7 @@ void tst_AppState::signedInUserBindsAndSignOutUnbinds() {
     AppStateFixture f;
     auto& state = f.make();
     f.signIn(QStringLiteral("u-7"));
-    QCOMPARE(f.preferences->lastSignedInUserID, std::optional<QString>(QStringLiteral("u-7")));
+    QCOMPARE(f.preferences->lastSignedInUserID(), std::optional<QString>(QStringLiteral("u-7")));
     QCOMPARE(f.library->events, (QStringList{QStringLiteral("unbind"), QStringLiteral("bind:u-7")}));
     // The store decides that binding the same id again does nothing; the hub passes it on.
     f.signIn(QStringLiteral("u-7"));
@@ -124,7 +151,7 @@ void tst_AppState::signedInUserBindsAndSignOutUnbinds() {
 
     state.signOut();
     QCOMPARE(f.account->signOuts, 1);
-    QCOMPARE(f.preferences->lastSignedInUserID, std::nullopt);
+    QCOMPARE(f.preferences->lastSignedInUserID(), std::nullopt);
     QCOMPARE(f.library->events.last(), QStringLiteral("unbind"));
 }
 
@@ -137,10 +164,10 @@ void tst_AppState::signInAwaitsTheAccountThenEvaluates() {
     QCOMPARE(f.account->signIns, 0); // a task, after the call returns
     f.settle();
     QCOMPARE(f.account->signIns, 1);
-    QVERIFY(!f.preferences->onboarding);
+    QVERIFY(!f.preferences->onboardingCompleted());
     f.advance(500);
     // The user delivery saw no user yet; the evaluation after the awaited sign-in completes it.
-    QVERIFY(f.preferences->onboarding);
+    QVERIFY(f.preferences->onboardingCompleted());
 }
 
 void tst_AppState::signOutClearsWhatBelongedToTheAccount() {
@@ -164,19 +191,24 @@ void tst_AppState::signOutClearsWhatBelongedToTheAccount() {
 void tst_AppState::permissionOperations() {
     AppStateFixture f;
     auto& state = f.make();
-    const int before = f.permissions->refreshes;
+    const int before = f.trust->reads;
+    const int followUps = int(PermissionsService::followUpWaits.size());
     state.refreshPermissions();
-    QCOMPARE(f.permissions->refreshes, before + 1);
-    QCOMPARE(f.permissions->followUpSeries, 0);
+    QCOMPARE(f.trust->reads, before + 1);
+    f.advance(10'000);
+    QCOMPARE(f.trust->reads, before + 1); // no follow-up series
 
     state.requestAccessibilityPermission();
-    QCOMPARE(f.permissions->accessibilityRequests, 1);
-    QCOMPARE(f.permissions->followUpSeries, 1);
+    QCOMPARE(f.trust->requests, 1);
+    QCOMPARE(f.trust->reads, before + 2);
+    f.advance(10'000);
+    QCOMPARE(f.trust->reads, before + 2 + followUps);
 
     state.requestPostEventPermission();
-    QCOMPARE(f.permissions->postEventRequests, 1);
-    QCOMPARE(f.permissions->refreshes, before + 3);
-    QCOMPARE(f.permissions->followUpSeries, 2);
+    QCOMPARE(f.eventPosting->requests, 1);
+    QCOMPARE(f.trust->reads, before + 3 + followUps);
+    f.advance(10'000);
+    QCOMPARE(f.trust->reads, before + 3 + 2 * followUps);
 }
 
 void tst_AppState::refusedShortcutAtStartUpIsPublished() {
@@ -208,13 +240,13 @@ void tst_AppState::updateShortcut() {
 
     state.updateShortcut(wanted);
     const KeyboardShortcut expected = stored ? wanted : previous;
-    QCOMPARE(f.preferences->shortcut, expected);
+    QCOMPARE(f.preferences->preferredShortcut(), expected);
     QCOMPARE(f.hotkey->registered, std::optional(expected));
     if (refused) {
         QVERIFY(state.lastInsertionResult());
         QVERIFY(!state.lastInsertionResult()->succeeded);
         QCOMPARE(state.lastInsertionResult()->message, AppState::shortcutInUseMessage(wanted));
-        QCOMPARE(f.preferences->writes.count(QStringLiteral("preferredShortcut")), 0);
+        QVERIFY(!f.defaults->contains(PreferenceStore::preferredShortcutKey));
     } else {
         QVERIFY(!state.lastInsertionResult());
     }

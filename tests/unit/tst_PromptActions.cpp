@@ -95,7 +95,7 @@ void tst_PromptActions::beginAction() {
     f.settle();
 
     QCOMPARE(state.lastInsertionResult() ? state.lastInsertionResult()->message : QString(), message);
-    QCOMPARE(f.clipboard->text, clipboard);
+    QCOMPARE(f.clipboardText(), clipboard);
     QCOMPARE(bool(state.activeVariablePrompt()), formOpen);
     QCOMPARE(f.dismissed, dismissals);
     if (formOpen) {
@@ -143,7 +143,7 @@ void tst_PromptActions::confirmUsesTheActionPendingWhenCalled() {
     f.settle();
     // The confirmed copy happened; nothing was delivered.
     QVERIFY(f.delivery->calls.isEmpty());
-    QCOMPARE(f.clipboard->text, QStringLiteral("Dear , about ."));
+    QCOMPARE(f.clipboardText(), QStringLiteral("Dear , about ."));
     QCOMPARE(state.lastInsertionResult()->message, kCopied);
 }
 
@@ -153,12 +153,12 @@ void tst_PromptActions::copyWithPlaceholdersFillsFromTheForm() {
     const auto before = state.focusedTarget();
     state.copy(withVariables());
     f.settle();
-    QVERIFY(f.clipboard->writes.isEmpty()); // nothing copied while the form is open
+    QVERIFY(f.clipboardWrites() == 0); // nothing copied while the form is open
     state.variableValues = QMap<QString, QString>{{QStringLiteral("name"), QStringLiteral("Ada")}, {QStringLiteral("topic"), QString()}};
     state.confirmVariableAction();
     QVERIFY(state.activeVariablePrompt()); // confirming changes nothing by itself
     f.settle();
-    QCOMPARE(f.clipboard->text, QStringLiteral("Dear Ada, about ."));
+    QCOMPARE(f.clipboardText(), QStringLiteral("Dear Ada, about ."));
     QCOMPARE(state.lastInsertionResult()->message, kCopied);
     QCOMPARE(state.lastInsertionResult()->method, std::optional(InsertionMethod::copiedOnly));
     QVERIFY(!state.activeVariablePrompt());
@@ -225,7 +225,7 @@ void tst_PromptActions::skillCopyKeepsTheForm() {
     state.use(withVariables());
     state.insertionRecovery = InsertionRecovery{};
     state.copy(skill()); // at once, no task
-    QCOMPARE(f.clipboard->text, skill().text);
+    QCOMPARE(f.clipboardText(), skill().text);
     QCOMPARE(state.lastInsertionResult()->message, kCopied);
     QVERIFY(!state.insertionRecovery());
     QCOMPARE(f.recents->log, QStringList{QStringLiteral("skill:s1")});
@@ -262,7 +262,7 @@ void tst_PromptActions::recoveryCopy() {
     state.shareConfirmation = ShareConfirmation{QUuid::createUuid(), QStringLiteral("t"), QUrl(), {}};
 
     state.copyFailedInsertion();
-    QCOMPARE(f.clipboard->text, text);
+    QCOMPARE(f.clipboardText(), text);
     QCOMPARE(state.lastInsertionResult()->message, kCopied);
     QCOMPARE(f.recents->log, QStringList{recorded});
     QVERIFY(!state.insertionRecovery());
@@ -270,15 +270,15 @@ void tst_PromptActions::recoveryCopy() {
     QCOMPARE(bool(state.activeVariablePrompt()), !ofSkill); // the form stays open
 
     // Without an offer nothing happens.
-    f.clipboard->writes.clear();
+    f.pasteboard->operations.clear();
     state.copyFailedInsertion();
-    QVERIFY(f.clipboard->writes.isEmpty());
+    QVERIFY(f.clipboardWrites() == 0);
 }
 
 void tst_PromptActions::deliveryWithoutTarget() {
     AppStateFixture f;
     auto& state = f.make();
-    f.permissions->grantAccessibility = false;
+    f.trust->trusted = false;
     state.handlePaletteInvocation(true);
     QVERIFY(!state.focusedTarget());
     state.use(plain());
@@ -340,8 +340,8 @@ void tst_PromptActions::share() {
 
     Ready f;
     auto& state = *f.state;
-    f.clipboard->text = QStringLiteral("previous");
-    f.clipboard->refuseWrites = clipboardRefuses;
+    f.setClipboardText(QStringLiteral("previous"));
+    f.pasteboard->acceptsText = !clipboardRefuses;
     if (!error.isEmpty()) f.library->shareError = error;
     state.insertionRecovery = InsertionRecovery{};
     state.lastInsertionResult = failure();
@@ -353,7 +353,7 @@ void tst_PromptActions::share() {
     QCOMPARE(state.lastInsertionResult()->message, message);
     QCOMPARE(state.lastInsertionResult()->failureReason,
              succeeded ? std::nullopt : std::optional(InsertionFailureReason::unknown));
-    QCOMPARE(f.clipboard->text, clipboardAfter);
+    QCOMPARE(f.clipboardText(), clipboardAfter);
     QCOMPARE(bool(state.shareConfirmation()), banner);
     if (banner) {
         QCOMPARE(state.shareConfirmation()->title, QStringLiteral("Plain"));
@@ -430,7 +430,7 @@ void tst_PromptActions::signOutDuringDelivery() {
 void tst_PromptActions::signOutDuringShare() {
     Ready f;
     auto& state = *f.state;
-    f.clipboard->text = QStringLiteral("previous");
+    f.setClipboardText(QStringLiteral("previous"));
     f.library->shareDelay = std::chrono::milliseconds(300);
     auto task = state.share(plain());
     f.advance(100);
@@ -439,7 +439,7 @@ void tst_PromptActions::signOutDuringShare() {
     QCOMPARE(state.lastInsertionResult()->message, QStringLiteral("Couldn't create share link: You're not signed in."));
     QVERIFY(!state.lastInsertionResult()->succeeded);
     QVERIFY(!state.shareConfirmation());
-    QCOMPARE(f.clipboard->text, QStringLiteral("previous"));
+    QCOMPARE(f.clipboardText(), QStringLiteral("previous"));
 }
 
 QTEST_GUILESS_MAIN(tst_PromptActions)

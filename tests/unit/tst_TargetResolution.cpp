@@ -62,7 +62,7 @@ void tst_TargetResolution::resolutionChain() {
     QVERIFY(remembered);
     f.advance(10'000);
 
-    f.permissions->grantAccessibility = accessibility;
+    f.trust->trusted = accessibility;
     auto browser = std::make_shared<FakeRunningApplication>(5000, QStringLiteral("org.example.Browser"), std::nullopt);
     auto otherSelf = std::make_shared<FakeRunningApplication>(777, QStringLiteral("Kestavine"), std::nullopt);
     std::shared_ptr<FocusedTarget> liveTarget;
@@ -128,7 +128,7 @@ void tst_TargetResolution::rememberedTargetFreshness() {
     QCOMPARE(state.lastExternalFocusedTarget(), captured);
 
     f.focus->liveFocus.reset();
-    f.permissions->grantAccessibility = false;
+    f.trust->trusted = false;
     application->terminated = terminated;
     f.advance(ageMs - 80); // stamped when made, 80 ms before the capture ran
     state.handlePaletteInvocation(true);
@@ -148,7 +148,7 @@ void tst_TargetResolution::ageIsMeasuredOnTheMonotonicClock() {
     f.advance(80);
     QCOMPARE(state.lastExternalFocusedTarget(), stale);
     f.focus->liveFocus.reset();
-    f.permissions->grantAccessibility = false;
+    f.trust->trusted = false;
     state.handlePaletteInvocation(true);
     QVERIFY(!state.focusedTarget());
 }
@@ -166,7 +166,7 @@ void tst_TargetResolution::invocationClearsAndPresentsLast() {
     state.insertionRecovery = InsertionRecovery{};
     state.shareConfirmation = ShareConfirmation{QUuid::createUuid(), QStringLiteral("t"), QUrl(), {}};
     state.pickerAutoFocusSearch = false;
-    const int refreshes = f.permissions->refreshes;
+    const int refreshes = f.trust->reads;
 
     bool clearedWhenPresented = false;
     state.presentPaletteAction = [&] {
@@ -177,7 +177,7 @@ void tst_TargetResolution::invocationClearsAndPresentsLast() {
     };
     state.handlePaletteInvocation(true);
     QVERIFY(clearedWhenPresented);
-    QCOMPARE(f.permissions->refreshes, refreshes + 1);
+    QCOMPARE(f.trust->reads, refreshes + 1);
     // Not touched by an invocation.
     QCOMPARE(state.selectedCategoryID(), std::optional<QString>(QStringLiteral("c1")));
     QCOMPARE(state.selectedPromptID(), std::optional<QString>(QStringLiteral("p1")));
@@ -203,7 +203,7 @@ void tst_TargetResolution::hotKeyPressFocusesSearchAndInvokes() {
     auto& state = f.make();
     state.pickerAutoFocusSearch = false;
     f.workspace->frontmost = f.editor;
-    f.permissions->grantAccessibility = false;
+    f.trust->trusted = false;
     f.hotkey->press();
     QCOMPARE(f.presented, 0); // in a task, after the handler returns
     f.settle();
