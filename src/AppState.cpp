@@ -6,6 +6,7 @@
 #include "Utilities/PromptTemplateParser.h"
 #include "Utilities/SkillSearchRanker.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 #include <QUuid>
@@ -38,9 +39,7 @@ RenderedPrompt renderedWithValues(const PromptItem& prompt, const QMap<QString, 
 }
 } // namespace
 
-AppState::AppState(Services services, QObject* parent)
-    : ObservableObject(parent), m_services(std::move(services)),
-      m_firebaseBootstrap(std::make_unique<FirebaseBootstrap>(m_services.configuration)) {
+AppState::AppState(Services services, QObject* parent) : ObservableObject(parent), m_services(std::move(services)) {
     observeState();
     bootstrap();
 }
@@ -93,8 +92,8 @@ void AppState::handleSignedInUser(const std::optional<KestavineUserSession>& use
 void AppState::bootstrap() {
     // The launch-at-login preference follows the autostart entry that actually exists.
     m_services.launchAtLoginService->correctPreference(*m_services.preferences);
-    m_firebaseBootstrap->statusMessage = FirebaseBootstrap::message(m_firebaseBootstrap->configuration);
-    configurationIssue = m_firebaseBootstrap->statusMessage;
+    m_services.firebaseBootstrap->statusMessage = FirebaseBootstrap::message(m_services.firebaseBootstrap->configuration);
+    configurationIssue = m_services.firebaseBootstrap->statusMessage;
     m_services.authService->start();
     m_services.permissions->refresh();
     registerHotkey();
@@ -106,18 +105,18 @@ void AppState::bootstrap() {
 
 QHash<QString, PromptCategory> AppState::categoriesByID() const {
     QHash<QString, PromptCategory> byID;
-    for (const auto& category : m_services.libraryStore->categories())
+    for (const auto& category : m_services.libraryStore->currentCategories())
         if (!byID.contains(category.id)) byID.insert(category.id, category);
     return byID;
 }
 
 QList<PromptItem> AppState::visiblePrompts() const {
-    return PromptSearchRanker::rankedPrompts(query(), m_services.libraryStore->prompts(), categoriesByID(),
+    return PromptSearchRanker::rankedPrompts(query(), m_services.libraryStore->currentPrompts(), categoriesByID(),
                                              m_services.recents->recentIDs(), selectedCategoryID());
 }
 
 QList<SkillItem> AppState::visibleSkills() const {
-    return SkillSearchRanker::rankedSkills(query(), m_services.libraryStore->skills(),
+    return SkillSearchRanker::rankedSkills(query(), m_services.libraryStore->currentSkills(),
                                            m_services.recents->recentSkillIDs());
 }
 
@@ -134,7 +133,7 @@ std::optional<PromptItem> AppState::selectedPrompt() const {
 QList<PromptItem> AppState::recentPromptItems() const {
     const QStringList recentIDs = m_services.recents->recentIDs();
     QList<PromptItem> kept;
-    for (const auto& prompt : m_services.libraryStore->prompts())
+    for (const auto& prompt : m_services.libraryStore->currentPrompts())
         if (recentIDs.contains(prompt.id)) kept.append(prompt);
     std::stable_sort(kept.begin(), kept.end(), [&recentIDs](const PromptItem& a, const PromptItem& b) {
         return recentIDs.indexOf(a.id) < recentIDs.indexOf(b.id);

@@ -62,6 +62,8 @@ public:
         std::shared_ptr<RecentUsageRecording> recents;
         std::shared_ptr<HotkeyRegistering> hotkeyService;
         std::shared_ptr<LaunchAtLoginService> launchAtLoginService;
+        // Holds a copy of `configuration`; its message is set by the bootstrap.
+        std::shared_ptr<FirebaseBootstrap> firebaseBootstrap;
         std::shared_ptr<AccountProviding> authService;
         std::shared_ptr<PromptLibraryProviding> libraryStore;
         std::shared_ptr<PromptOptimizationService> promptOptimizationService; // none in unit tests
@@ -112,7 +114,7 @@ public:
     RecentUsageRecording& recents() const { return *m_services.recents; }
     HotkeyRegistering& hotkeyService() const { return *m_services.hotkeyService; }
     LaunchAtLoginService& launchAtLoginService() const { return *m_services.launchAtLoginService; }
-    FirebaseBootstrap& firebaseBootstrap() const { return *m_firebaseBootstrap; }
+    FirebaseBootstrap& firebaseBootstrap() const { return *m_services.firebaseBootstrap; }
     AccountProviding& authService() const { return *m_services.authService; }
     PromptLibraryProviding& libraryStore() const { return *m_services.libraryStore; }
     PromptOptimizationService* promptOptimizationService() const { return m_services.promptOptimizationService.get(); }
@@ -196,7 +198,6 @@ private:
     bool isExternalApplication(const std::shared_ptr<RunningApplication>& application) const;
 
     Services m_services;
-    std::unique_ptr<FirebaseBootstrap> m_firebaseBootstrap;
     PendingVariableAction m_pendingVariableAction = PendingVariableAction::insert;
     std::vector<Subscription> m_cancellables;
     std::vector<std::shared_ptr<FocusEventMonitor::Token>> m_focusMonitorTokens;

@@ -9,15 +9,15 @@
 #include <QString>
 #include <QUrl>
 
-// What the state hub needs of the library store: its current lists, binding to the signed-in
-// user, and the three share operations (each writes a public share document and yields its
-// link, or throws).
+// What the state hub needs of the library store: its current lists (in library order), binding
+// to the signed-in user, and the three share operations (each writes a public share document and
+// yields its link, or throws).
 class PromptLibraryProviding {
 public:
     virtual ~PromptLibraryProviding() = default;
-    virtual QList<PromptCategory> categories() const = 0;
-    virtual QList<PromptItem> prompts() const = 0;
-    virtual QList<SkillItem> skills() const = 0;
+    virtual QList<PromptCategory> currentCategories() const = 0;
+    virtual QList<PromptItem> currentPrompts() const = 0;
+    virtual QList<SkillItem> currentSkills() const = 0;
     virtual void bind(const QString& userID) = 0;
     virtual void unbind() = 0;
     virtual QCoro::Task<QUrl> sharePrompt(PromptItem prompt) = 0;

@@ -85,6 +85,7 @@ struct AppStateFixture {
         s.recents = recents;
         s.hotkeyService = hotkey;
         s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItem);
+        s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
         s.authService = account;
         s.libraryStore = library;
         s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"));

@@ -14,9 +14,9 @@ class FakeLibrary final : public PromptLibraryProviding {
 public:
     explicit FakeLibrary(std::shared_ptr<Sleeper> sleeper) : m_sleeper(std::move(sleeper)) {}
 
-    QList<PromptCategory> categories() const override { return categoryList; }
-    QList<PromptItem> prompts() const override { return promptList; }
-    QList<SkillItem> skills() const override { return skillList; }
+    QList<PromptCategory> currentCategories() const override { return categoryList; }
+    QList<PromptItem> currentPrompts() const override { return promptList; }
+    QList<SkillItem> currentSkills() const override { return skillList; }
     void bind(const QString& userID) override { events.append(QStringLiteral("bind:") + userID); }
     void unbind() override { events.append(QStringLiteral("unbind")); }
     QCoro::Task<QUrl> sharePrompt(PromptItem prompt) override { return answer(QStringLiteral("prompt:") + prompt.id); }
