@@ -1,7 +1,6 @@
 #include "Services/InsertionService.h"
 
 #include <QCoroSignal>
-#include <QTimer>
 
 namespace {
 const QString noTargetMessage = QStringLiteral(
@@ -50,15 +49,21 @@ KeyStrokes::PasteStroke InsertionService::pasteStrokeFor(const WindowClass& wind
     return KeyStrokes::PasteStroke::controlV;
 }
 
+// A waiting delivery's place in the queue; granted() lets it run.
+class DeliveryTurn final : public QObject {
+    Q_OBJECT
+public:
+    Q_SIGNAL void granted();
+};
+
 QCoro::Task<> InsertionService::acquireTurn() {
     if (!m_busy) {
         m_busy = true;
         co_return;
     }
-    auto turn = std::make_shared<QTimer>();
-    turn->setSingleShot(true);
+    auto turn = std::make_shared<DeliveryTurn>();
     m_waiting.push_back(turn);
-    co_await qCoro(turn.get(), &QTimer::timeout);
+    co_await qCoro(turn.get(), &DeliveryTurn::granted);
 }
 
 void InsertionService::releaseTurn() {
@@ -67,9 +72,9 @@ void InsertionService::releaseTurn() {
         return;
     }
     // The next delivery resumes on a later turn of the event loop, never inside this one.
-    auto next = std::static_pointer_cast<QTimer>(m_waiting.front());
+    auto next = std::static_pointer_cast<DeliveryTurn>(m_waiting.front());
     m_waiting.pop_front();
-    next->start(0);
+    QMetaObject::invokeMethod(next.get(), [next] { Q_EMIT next->granted(); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<InsertionResult> InsertionService::insert(RenderedPrompt prompt, std::shared_ptr<FocusedTarget> target) {
@@ -186,3 +191,5 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
                               QStringLiteral("Prompt pasted into %1.").arg(nameOr(*target, "the current app")),
                               std::nullopt};
 }
+
+#include "InsertionService.moc"
