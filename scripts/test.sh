@@ -24,7 +24,7 @@ if [ -f fuzz/CMakeLists.txt ]; then
     -DKESTAVINE_FUZZ=ON -DKESTAVINE_TESTS=OFF -DKESTAVINE_BENCHMARKS=OFF
   cmake --build build-fuzz -j "$jobs"
   for fuzzer in build-fuzz/fuzz/fuzz_*; do
-    [ -x "$fuzzer" ] || continue
+    [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
     corpus=$(mktemp -d)
     seeds=()
     [ -d "$root/fuzz/corpus/$(basename "$fuzzer")" ] && seeds=("$root/fuzz/corpus/$(basename "$fuzzer")")
