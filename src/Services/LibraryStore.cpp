@@ -140,10 +140,17 @@ QCoro::Task<> LibraryStore::runRefresh(QPointer<LibraryStore> store, QString use
     const QStringList skillPath = store->userCollection(userID, QStringLiteral("skills"));
     QList<FirestoreDocument> categoryDocuments, promptDocuments, skillDocuments;
     std::exception_ptr failure;
+    // A replaced refresh stops at its next answer rather than sending the rest of its requests.
+    const auto stillWanted = [&] {
+        if (!store || cancelled.isCancelled()) throw CancellationError();
+    };
     try {
         const QString token = co_await tokens->validFirebaseIDToken();
+        stillWanted();
         categoryDocuments = co_await firestore->fetchDocuments(categoryPath, token);
+        stillWanted();
         promptDocuments = co_await firestore->fetchDocuments(promptPath, token);
+        stillWanted();
         skillDocuments = co_await firestore->fetchDocuments(skillPath, token);
     } catch (...) {
         failure = std::current_exception();
@@ -215,19 +222,18 @@ QCoro::Task<T> LibraryStore::create(QString collection, FirestoreFields fields, 
     co_return item;
 }
 
+// Not coroutines themselves: each hands its fields to the one create coroutine.
 QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString colorHex) {
     FirestoreFields fields{{QStringLiteral("name"), FirestoreFieldValue::string(name)},
                            {QStringLiteral("color"), FirestoreFieldValue::string(colorHex)}};
-    co_return co_await create(QStringLiteral("categories"), std::move(fields), &LibraryStore::makeCategory,
-                              &LibraryStore::categories);
+    return create(QStringLiteral("categories"), std::move(fields), &LibraryStore::makeCategory, &LibraryStore::categories);
 }
 
 QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, QString categoryID) {
     FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(title)},
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)},
                            {QStringLiteral("categoryId"), FirestoreFieldValue::string(categoryID)}};
-    co_return co_await create(QStringLiteral("prompts"), std::move(fields), &LibraryStore::makePrompt,
-                              &LibraryStore::prompts);
+    return create(QStringLiteral("prompts"), std::move(fields), &LibraryStore::makePrompt, &LibraryStore::prompts);
 }
 
 QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, std::optional<QString> sourceFilename) {
@@ -235,8 +241,7 @@ QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, st
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)}};
     if (sourceFilename && !sourceFilename->isEmpty())
         fields.emplace(QStringLiteral("sourceFilename"), FirestoreFieldValue::string(*sourceFilename));
-    co_return co_await create(QStringLiteral("skills"), std::move(fields), &LibraryStore::makeSkill,
-                              &LibraryStore::skills);
+    return create(QStringLiteral("skills"), std::move(fields), &LibraryStore::makeSkill, &LibraryStore::skills);
 }
 
 // Sharing.
@@ -266,7 +271,7 @@ QUrl LibraryStore::publicShareURL(const QUrl& base, const QString& queryItemName
 }
 
 QCoro::Task<QUrl> LibraryStore::share(QString queryItemName, QString collection, QString contentID,
-                                      std::function<FirestoreFields(const QString& userID)> fields) {
+                                      FirestoreFields fields) {
     if (!m_boundUserID) throw FirestoreRESTError::notSignedIn();
     const QString userID = *m_boundUserID;
     const auto tokens = m_tokens;
@@ -278,43 +283,38 @@ QCoro::Task<QUrl> LibraryStore::share(QString queryItemName, QString collection,
     const QStringList path = shareDocument(collection, shareID);
 
     const QString token = co_await tokens->validFirebaseIDToken();
-    FirestoreFields document = fields(userID);
-    document.insert_or_assign(QStringLiteral("sharedBy"), FirestoreFieldValue::string(userID));
-    document.insert_or_assign(QStringLiteral("orgId"), FirestoreFieldValue::null());
-    document.insert_or_assign(QStringLiteral("sharedAt"), FirestoreFieldValue::timestamp(clock->now()));
-    co_await firestore->setDocument(path, std::move(document), token);
+    fields.insert_or_assign(QStringLiteral("sharedBy"), FirestoreFieldValue::string(userID));
+    fields.insert_or_assign(QStringLiteral("orgId"), FirestoreFieldValue::null());
+    fields.insert_or_assign(QStringLiteral("sharedAt"), FirestoreFieldValue::timestamp(clock->now()));
+    co_await firestore->setDocument(path, std::move(fields), token);
     co_return link;
 }
 
 QCoro::Task<QUrl> LibraryStore::sharePrompt(PromptItem prompt) {
-    co_return co_await share(QStringLiteral("promptId"), QStringLiteral("sharedPrompts"), prompt.id, [prompt](const QString&) {
-        return FirestoreFields{{QStringLiteral("title"), FirestoreFieldValue::string(prompt.title)},
-                               {QStringLiteral("text"), FirestoreFieldValue::string(prompt.text)}};
-    });
+    FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(prompt.title)},
+                           {QStringLiteral("text"), FirestoreFieldValue::string(prompt.text)}};
+    return share(QStringLiteral("promptId"), QStringLiteral("sharedPrompts"), prompt.id, std::move(fields));
 }
 
 QCoro::Task<QUrl> LibraryStore::shareSkill(SkillItem skill) {
-    co_return co_await share(QStringLiteral("promptId"), QStringLiteral("sharedPrompts"), skill.id, [skill](const QString&) {
-        FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(skill.title)},
-                               {QStringLiteral("text"), FirestoreFieldValue::string(skill.text)},
-                               {QStringLiteral("sourceType"), FirestoreFieldValue::string(QStringLiteral("skill"))}};
-        if (skill.sourceFilename && !skill.sourceFilename->isEmpty())
-            fields.emplace(QStringLiteral("sourceFilename"), FirestoreFieldValue::string(*skill.sourceFilename));
-        return fields;
-    });
+    // Skills are published beside prompts, under the same query item.
+    FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(skill.title)},
+                           {QStringLiteral("text"), FirestoreFieldValue::string(skill.text)},
+                           {QStringLiteral("sourceType"), FirestoreFieldValue::string(QStringLiteral("skill"))}};
+    if (skill.sourceFilename && !skill.sourceFilename->isEmpty())
+        fields.emplace(QStringLiteral("sourceFilename"), FirestoreFieldValue::string(*skill.sourceFilename));
+    return share(QStringLiteral("promptId"), QStringLiteral("sharedPrompts"), skill.id, std::move(fields));
 }
 
 QCoro::Task<QUrl> LibraryStore::shareCategory(PromptCategory category) {
-    // The category's prompts as the list holds them now, before any wait.
+    // The category's prompts as the list holds them now.
     QList<FirestoreFieldValue> shared;
     for (const PromptItem& prompt : prompts.get()) {
         if (prompt.categoryID != category.id) continue;
         shared.append(FirestoreFieldValue::map({{QStringLiteral("title"), FirestoreFieldValue::string(prompt.title)},
                                                 {QStringLiteral("text"), FirestoreFieldValue::string(prompt.text)}}));
     }
-    co_return co_await share(QStringLiteral("categoryId"), QStringLiteral("sharedCategories"), category.id,
-                             [name = category.name, shared](const QString&) {
-                                 return FirestoreFields{{QStringLiteral("name"), FirestoreFieldValue::string(name)},
-                                                        {QStringLiteral("prompts"), FirestoreFieldValue::array(shared)}};
-                             });
+    FirestoreFields fields{{QStringLiteral("name"), FirestoreFieldValue::string(category.name)},
+                           {QStringLiteral("prompts"), FirestoreFieldValue::array(std::move(shared))}};
+    return share(QStringLiteral("categoryId"), QStringLiteral("sharedCategories"), category.id, std::move(fields));
 }

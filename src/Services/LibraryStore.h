@@ -76,8 +76,7 @@ private:
     QStringList shareDocument(const QString& collection, const QString& shareID) const;
     void applyLoaded(const QList<FirestoreDocument>& categoryDocuments, const QList<FirestoreDocument>& promptDocuments,
                      const QList<FirestoreDocument>& skillDocuments);
-    QCoro::Task<QUrl> share(QString queryItemName, QString collection, QString contentID,
-                            std::function<FirestoreFields(const QString& userID)> fields);
+    QCoro::Task<QUrl> share(QString queryItemName, QString collection, QString contentID, FirestoreFields fields);
     template <typename T, typename Make>
     QCoro::Task<T> create(QString collection, FirestoreFields fields, Make make, Published<QList<T>> LibraryStore::*list);
     static QCoro::Task<> runRefresh(QPointer<LibraryStore> store, QString userID, CancellationToken cancelled);

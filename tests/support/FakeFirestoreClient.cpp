@@ -29,6 +29,7 @@ QCoro::Task<FirestoreDocument> FakeFirestoreClient::createDocument(QStringList c
                          collectionSegments.join(QLatin1Char('/')) + QStringLiteral("/created-%1").arg(++m_created);
     const FirestoreDocument created = document({{QStringLiteral("name"), name}, {QStringLiteral("fields"), rest}});
     collections[collectionSegments.value(collectionSegments.size() - 1)].append(created);
+    if (m_sleeper && createLatency.count() > 0) co_await m_sleeper->sleep(createLatency);
     co_return created;
 }
 

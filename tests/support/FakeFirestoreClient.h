@@ -33,7 +33,8 @@ public:
     // A document named <id> whose fields are string values.
     static FirestoreDocument stringDocument(const QString& id, const QList<std::pair<QString, QString>>& fields);
 
-    std::chrono::milliseconds latency{0};
+    std::chrono::milliseconds latency{0};       // of every request
+    std::chrono::milliseconds createLatency{0}; // added to a create, after the server stored it
     QHash<QString, QList<FirestoreDocument>> collections;
     QHash<QString, std::exception_ptr> listFailures; // by collection, thrown after the latency
     std::exception_ptr writeFailure;
