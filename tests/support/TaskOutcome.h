@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroTask>
+#include <QEventLoop>
 
 #include <exception>
 #include <memory>
@@ -40,5 +42,13 @@ inline std::shared_ptr<TaskOutcome<bool>> launch(QCoro::Task<> task) {
         }
         out->done = true;
     }(std::move(task), outcome);
+    return outcome;
+}
+
+// Runs the event loop until the task has ended (for tests against real sockets).
+template <typename T>
+auto runToEnd(QCoro::Task<T> task) {
+    auto outcome = launch(std::move(task));
+    while (!outcome->done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return outcome;
 }
