@@ -188,13 +188,11 @@ void LibraryStore::applyLoaded(const QList<FirestoreDocument>& categoryDocuments
 
 // Creating.
 
-template <typename T, typename Make>
-QCoro::Task<T> LibraryStore::create(QString collection, FirestoreFields fields, Make make,
-                                    Published<QList<T>> LibraryStore::*list) {
+QCoro::Task<LibraryStore::CreatedDocument> LibraryStore::writeNewDocument(QString collection, FirestoreFields fields) {
     if (!m_boundUserID) throw FirestoreRESTError::notSignedIn();
+    // The user and binding of this moment: the path and "createdBy" never change mid-way.
     const QString userID = *m_boundUserID;
     const quint64 binding = m_binding;
-    QPointer<LibraryStore> self(this);
     const auto tokens = m_tokens;
     const auto firestore = m_firestore;
     const auto clock = m_clock;
@@ -203,37 +201,46 @@ QCoro::Task<T> LibraryStore::create(QString collection, FirestoreFields fields, 
     const QString token = co_await tokens->validFirebaseIDToken();
     fields.insert_or_assign(QStringLiteral("createdAt"), FirestoreFieldValue::timestamp(clock->now()));
     fields.insert_or_assign(QStringLiteral("createdBy"), FirestoreFieldValue::string(userID));
-    const FirestoreDocument document = co_await firestore->createDocument(path, std::move(fields), token);
-    T item = make(document);
+    FirestoreDocument document = co_await firestore->createDocument(path, std::move(fields), token);
+    co_return CreatedDocument{std::move(document), binding};
+}
 
+template <typename T>
+void LibraryStore::showCreated(quint64 binding, const T& item, Published<QList<T>>& list) {
     // A user who signed out or was switched meanwhile keeps their lists as they are now.
-    if (!self || self->m_binding != binding) co_return item;
-    QList<T> items = (self->*list).get();
+    if (binding != m_binding) return;
+    QList<T> items = list.get();
     // A refresh may already have listed the new document: keep each id once.
     const auto existing = std::find_if(items.begin(), items.end(), [&](const T& other) { return other.id == item.id; });
     if (existing != items.end()) *existing = item;
     else items.append(item);
-    if constexpr (std::is_same_v<T, PromptCategory>) self->sortCategories(items);
-    else if constexpr (std::is_same_v<T, PromptItem>) self->sortPrompts(items);
-    else self->sortSkills(items);
-    self->*list = std::move(items);
-    self->syncState = SyncState::synced(clock->now());
-    self->refreshNow();
-    co_return item;
+    if constexpr (std::is_same_v<T, PromptCategory>) sortCategories(items);
+    else if constexpr (std::is_same_v<T, PromptItem>) sortPrompts(items);
+    else sortSkills(items);
+    list = std::move(items);
+    syncState = SyncState::synced(m_clock->now());
+    refreshNow();
 }
 
-// Not coroutines themselves: each hands its fields to the one create coroutine.
 QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString colorHex) {
     FirestoreFields fields{{QStringLiteral("name"), FirestoreFieldValue::string(name)},
                            {QStringLiteral("color"), FirestoreFieldValue::string(colorHex)}};
-    return create(QStringLiteral("categories"), std::move(fields), &LibraryStore::makeCategory, &LibraryStore::categories);
+    QPointer<LibraryStore> self(this);
+    const CreatedDocument created = co_await writeNewDocument(QStringLiteral("categories"), std::move(fields));
+    PromptCategory category = makeCategory(created.document);
+    if (self) self->showCreated(created.binding, category, self->categories);
+    co_return category;
 }
 
 QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, QString categoryID) {
     FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(title)},
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)},
                            {QStringLiteral("categoryId"), FirestoreFieldValue::string(categoryID)}};
-    return create(QStringLiteral("prompts"), std::move(fields), &LibraryStore::makePrompt, &LibraryStore::prompts);
+    QPointer<LibraryStore> self(this);
+    const CreatedDocument created = co_await writeNewDocument(QStringLiteral("prompts"), std::move(fields));
+    PromptItem prompt = makePrompt(created.document);
+    if (self) self->showCreated(created.binding, prompt, self->prompts);
+    co_return prompt;
 }
 
 QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, std::optional<QString> sourceFilename) {
@@ -241,7 +248,11 @@ QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, st
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)}};
     if (sourceFilename && !sourceFilename->isEmpty())
         fields.emplace(QStringLiteral("sourceFilename"), FirestoreFieldValue::string(*sourceFilename));
-    return create(QStringLiteral("skills"), std::move(fields), &LibraryStore::makeSkill, &LibraryStore::skills);
+    QPointer<LibraryStore> self(this);
+    const CreatedDocument created = co_await writeNewDocument(QStringLiteral("skills"), std::move(fields));
+    SkillItem skill = makeSkill(created.document);
+    if (self) self->showCreated(created.binding, skill, self->skills);
+    co_return skill;
 }
 
 // Sharing.

@@ -77,8 +77,13 @@ private:
     void applyLoaded(const QList<FirestoreDocument>& categoryDocuments, const QList<FirestoreDocument>& promptDocuments,
                      const QList<FirestoreDocument>& skillDocuments);
     QCoro::Task<QUrl> share(QString queryItemName, QString collection, QString contentID, FirestoreFields fields);
-    template <typename T, typename Make>
-    QCoro::Task<T> create(QString collection, FirestoreFields fields, Make make, Published<QList<T>> LibraryStore::*list);
+    struct CreatedDocument {
+        FirestoreDocument document;
+        quint64 binding;
+    };
+    QCoro::Task<CreatedDocument> writeNewDocument(QString collection, FirestoreFields fields);
+    template <typename T>
+    void showCreated(quint64 binding, const T& item, Published<QList<T>>& list);
     static QCoro::Task<> runRefresh(QPointer<LibraryStore> store, QString userID, CancellationToken cancelled);
     static QCoro::Task<> runTimer(QPointer<LibraryStore> store, std::shared_ptr<Sleeper> sleeper,
                                   CancellationToken cancelled);

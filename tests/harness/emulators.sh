@@ -21,6 +21,14 @@ wait_http() { # url pattern seconds
   return 1
 }
 
+wait_log() { # pattern file seconds
+  for _ in $(seq $(($3 * 10))); do
+    if grep -q "$1" "$2" 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
 missing() {
   echo "emulators: $1" >&2
   if [ "$require" = 1 ]; then exit 1; fi
@@ -69,13 +77,16 @@ start_firebase() {
   }
 }
 JSON
-  (cd "$work" && FIREBASE_CLI_DISABLE_UPDATE_CHECK=true setsid "$firebase" emulators:start \
-    --only auth,functions --project demo-test >"$state/firebase.log" 2>&1 </dev/null &
+  # Only the emulator goes to the background: a backgrounded "cd && ..." list would leave a shell
+  # holding the fixture's output open (ctest then waits for it until its time-out).
+  (cd "$work" || exit 1
+   FIREBASE_CLI_DISABLE_UPDATE_CHECK=true setsid "$firebase" emulators:start \
+     --only auth,functions --project demo-test >"$state/firebase.log" 2>&1 </dev/null &
    echo $! >"$state/firebase.pid")
   if wait_http "http://127.0.0.1:$auth_port/" 'ready' 120; then touch "$state/auth.ready"
   else missing "the Authentication emulator did not start (see $state/firebase.log)"; fi
-  if wait_http "http://127.0.0.1:$fn_port/demo-test/us-central1/optimizePrompt" '' 60 \
-     || grep -q 'functions\[.*optimizePrompt' "$state/firebase.log"; then touch "$state/functions.ready"
+  # The callable answers a plain GET with an error (or not at all), so its loading is read from the log.
+  if wait_log 'functions\[.*optimizePrompt' "$state/firebase.log" 60; then touch "$state/functions.ready"
   else missing "the Functions emulator did not load optimizePrompt (see $state/firebase.log)"; fi
 }
 

@@ -13,7 +13,7 @@ public:
     QCoro::Task<QString> validFirebaseIDToken() override {
         ++calls;
         if (failure) std::rethrow_exception(failure);
-        co_return token;
+        co_return QString(token); // a copy: the member must survive the call
     }
 
     QString token;

@@ -264,6 +264,7 @@ void tst_LibraryStore::createPutsTheServersRecordInPlaceAndReloads() {
 
     const auto& call = m_firestore->calls.first();
     QCOMPARE(call.method, QStringLiteral("create"));
+    QCOMPARE(call.token, QStringLiteral("test-token"));
     QCOMPARE(call.segments, (QStringList{"artifacts", "app", "users", "u1", "prompts"}));
     QCOMPARE(call.fields.keys(), (QStringList{"categoryId", "createdAt", "createdBy", "text", "title"}));
     QCOMPARE(field(call, QStringLiteral("title")), QStringLiteral("bravo"));
