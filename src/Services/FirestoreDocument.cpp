@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <string>
 #include <limits>
 
 const FirestoreReadValue* FirestoreDocument::field(QStringView fieldName) const {
@@ -23,9 +25,10 @@ const FirestoreReadValue* FirestoreDocument::field(QStringView fieldName) const 
 
 std::optional<QString> FirestoreDocument::readString(const FirestoreReadValue* value) {
     if (!value) return std::nullopt;
-    if (value->stringValue) return value->stringValue;
-    if (value->integerValue) return value->integerValue;
-    if (value->booleanValue) return *value->booleanValue ? QStringLiteral("true") : QStringLiteral("false");
+    if (value->has(FirestoreReadValue::stringMember)) return value->stringValue;
+    if (value->has(FirestoreReadValue::integerMember)) return value->integerValue;
+    if (value->has(FirestoreReadValue::booleanMember))
+        return value->booleanValue ? QStringLiteral("true") : QStringLiteral("false");
     return std::nullopt;
 }
 
@@ -111,16 +114,16 @@ std::optional<QDateTime> parseInternetDateTime(QStringView s, bool withFraction)
 
 qint64 FirestoreDocument::readInt(const FirestoreReadValue* value) {
     if (!value) return 0;
-    if (value->integerValue) {
-        if (auto parsed = strictInteger(*value->integerValue)) return *parsed;
+    if (value->has(FirestoreReadValue::integerMember)) {
+        if (auto parsed = strictInteger(value->integerValue)) return *parsed;
     }
-    if (value->doubleValue) return truncatedInteger(*value->doubleValue);
+    if (value->has(FirestoreReadValue::doubleMember)) return truncatedInteger(value->doubleValue);
     return 0;
 }
 
 std::optional<QDateTime> FirestoreDocument::readDate(const FirestoreReadValue* value) {
-    if (!value || !value->timestampValue) return std::nullopt;
-    const QStringView text = *value->timestampValue;
+    if (!value || !value->has(FirestoreReadValue::timestampMember)) return std::nullopt;
+    const QStringView text = value->timestampValue;
     if (auto date = parseInternetDateTime(text, true)) return date;
     return parseInternetDateTime(text, false);
 }
@@ -150,33 +153,48 @@ FirestoreReadValue readValue(simdjson::dom::element element) {
     for (auto [key, member] : object) {
         std::string_view text;
         if (key == "stringValue") {
-            if (member.get(text) == simdjson::SUCCESS) value.stringValue = fromView(text);
+            if (member.get(text) == simdjson::SUCCESS) value.stringValue = fromView(text), value.members |= FirestoreReadValue::stringMember;
         } else if (key == "integerValue") {
-            if (member.get(text) == simdjson::SUCCESS) value.integerValue = fromView(text);
+            if (member.get(text) == simdjson::SUCCESS) value.integerValue = fromView(text), value.members |= FirestoreReadValue::integerMember;
         } else if (key == "booleanValue") {
-            bool b;
-            if (member.get(b) == simdjson::SUCCESS) value.booleanValue = b;
+            if (member.get(value.booleanValue) == simdjson::SUCCESS) value.members |= FirestoreReadValue::booleanMember;
         } else if (key == "doubleValue") {
             if (member.is_number()) {
                 if (member.is_int64()) value.doubleValue = static_cast<double>(member.get_int64().value_unsafe());
                 else if (member.is_uint64()) value.doubleValue = static_cast<double>(member.get_uint64().value_unsafe());
                 else value.doubleValue = member.get_double().value_unsafe();
+                value.members |= FirestoreReadValue::doubleMember;
             }
         } else if (key == "timestampValue") {
-            if (member.get(text) == simdjson::SUCCESS) value.timestampValue = fromView(text);
+            if (member.get(text) == simdjson::SUCCESS) value.timestampValue = fromView(text), value.members |= FirestoreReadValue::timestampMember;
         }
     }
     return value;
 }
 
-FirestoreDocument readDocument(simdjson::dom::object object) {
+// Field names repeat in every document of an answer: each is made once and shared.
+class FieldNames {
+public:
+    const QString& operator()(std::string_view key) {
+        for (const auto& [text, name] : m_names) {
+            if (text == key) return name;
+        }
+        m_names.emplace_back(std::string(key), fromView(key));
+        return m_names.back().second;
+    }
+
+private:
+    std::deque<std::pair<std::string, QString>> m_names;
+};
+
+FirestoreDocument readDocument(simdjson::dom::object object, FieldNames& names) {
     FirestoreDocument document;
     std::string_view name;
     if (object["name"].get(name) == simdjson::SUCCESS) document.name = fromView(name);
     simdjson::dom::object fields;
     if (object["fields"].get(fields) == simdjson::SUCCESS) {
         document.fields.reserve(static_cast<qsizetype>(fields.size()));
-        for (auto [key, member] : fields) document.fields.append({fromView(key), readValue(member)});
+        for (auto [key, member] : fields) document.fields.append({names(key), readValue(member)});
     }
     return document;
 }
@@ -187,11 +205,22 @@ FirestoreReadValue readValue(const QJsonValue& element) {
     const QJsonObject object = element.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const QJsonValue member = it.value();
-        if (it.key() == u"stringValue" && member.isString()) value.stringValue = member.toString();
-        else if (it.key() == u"integerValue" && member.isString()) value.integerValue = member.toString();
-        else if (it.key() == u"booleanValue" && member.isBool()) value.booleanValue = member.toBool();
-        else if (it.key() == u"doubleValue" && member.isDouble()) value.doubleValue = member.toDouble();
-        else if (it.key() == u"timestampValue" && member.isString()) value.timestampValue = member.toString();
+        if (it.key() == u"stringValue" && member.isString()) {
+            value.stringValue = member.toString();
+            value.members |= FirestoreReadValue::stringMember;
+        } else if (it.key() == u"integerValue" && member.isString()) {
+            value.integerValue = member.toString();
+            value.members |= FirestoreReadValue::integerMember;
+        } else if (it.key() == u"booleanValue" && member.isBool()) {
+            value.booleanValue = member.toBool();
+            value.members |= FirestoreReadValue::booleanMember;
+        } else if (it.key() == u"doubleValue" && member.isDouble()) {
+            value.doubleValue = member.toDouble();
+            value.members |= FirestoreReadValue::doubleMember;
+        } else if (it.key() == u"timestampValue" && member.isString()) {
+            value.timestampValue = member.toString();
+            value.members |= FirestoreReadValue::timestampMember;
+        }
     }
     return value;
 }
@@ -242,8 +271,10 @@ FirestoreDocumentPage decodePage(const QByteArray& body) {
             bool allObjects = true;
             for (auto element : documents) allObjects = allObjects && element.is_object();
             if (allObjects) {
+                FieldNames names;
                 page.documents.reserve(static_cast<qsizetype>(documents.size()));
-                for (auto element : documents) page.documents.append(readDocument(element.get_object().value_unsafe()));
+                for (auto element : documents)
+                    page.documents.append(readDocument(element.get_object().value_unsafe(), names));
             }
         }
         std::string_view token;
@@ -264,7 +295,10 @@ FirestoreDocumentPage decodePage(const QByteArray& body) {
 }
 
 FirestoreDocument decodeDocument(const QByteArray& body) {
-    if (auto object = fastTopLevelObject(body)) return readDocument(*object);
+    if (auto object = fastTopLevelObject(body)) {
+        FieldNames names;
+        return readDocument(*object, names);
+    }
     return readDocument(qtTopLevelObject(body));
 }
 } // namespace FirestoreDocumentDecoder

@@ -11,11 +11,15 @@
 // What the library reads of one typed value of a fetched document: the members of the kinds it
 // understands, each only when it has the expected JSON type. Anything else reads as nothing.
 struct FirestoreReadValue {
-    std::optional<QString> stringValue;
-    std::optional<QString> integerValue; // 64-bit integers arrive as decimal strings
-    std::optional<bool> booleanValue;
-    std::optional<double> doubleValue;
-    std::optional<QString> timestampValue;
+    enum Member : quint8 { stringMember = 1, integerMember = 2, booleanMember = 4, doubleMember = 8, timestampMember = 16 };
+    quint8 members = 0; // which of the members below were present with their expected type
+    bool booleanValue = false;
+    double doubleValue = 0;
+    QString stringValue;
+    QString integerValue; // 64-bit integers arrive as decimal strings
+    QString timestampValue;
+
+    bool has(Member member) const { return (members & member) != 0; }
 };
 
 // A document of a Firestore answer: its resource name and its typed fields. Decoded straight

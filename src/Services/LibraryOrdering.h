@@ -21,12 +21,10 @@ public:
         std::iota(index.begin(), index.end(), qsizetype(0));
         // Keys are made once per element: comparing them is far cheaper than collating pairs.
         if (m_plain) {
-            std::vector<QString> keys;
-            keys.reserve(index.size());
-            for (const T& item : items) keys.push_back(titleOf(item).toCaseFolded());
+            // What the collator's compare() does for the C locale, without a key per element.
             std::stable_sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) {
                 if (items[a].order != items[b].order) return items[a].order < items[b].order;
-                return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+                return QString::compare(titleOf(items[a]), titleOf(items[b]), Qt::CaseInsensitive) < 0;
             });
         } else {
             std::vector<QCollatorSortKey> keys;
