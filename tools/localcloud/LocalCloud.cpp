@@ -23,19 +23,29 @@ std::optional<LocalCloud::Fault> LocalCloud::takeFault(const QString& path) {
     return std::exchange(m_fault, std::nullopt);
 }
 
+void LocalCloud::routeTree(const QString& prefix, QHttpServerRequest::Methods methods, Handler handler) {
+    m_server.route(prefix + QStringLiteral("<arg>"), methods, [this, handler](const QUrl&, const QHttpServerRequest& req) {
+        return respond(req, handler);
+    });
+}
+
+QHttpServerResponse LocalCloud::respond(const QHttpServerRequest& req, const Handler& handler) {
+    if (auto fault = takeFault(req.url().path())) {
+        // A delay blocks this test server only, which is what a slow peer looks like.
+        if (fault->hang) QThread::sleep(3600);
+        if (fault->delayMs > 0) QThread::msleep(static_cast<unsigned long>(fault->delayMs));
+        if (fault->status || fault->body) {
+            QHttpServerResponse r(fault->body.value_or(QByteArray()),
+                                  static_cast<QHttpServerResponse::StatusCode>(fault->status.value_or(200)));
+            return r;
+        }
+    }
+    return handler(req);
+}
+
 void LocalCloud::route(const QString& pathPattern, QHttpServerRequest::Methods methods, Handler handler) {
     m_server.route(pathPattern, methods, [this, handler](const QHttpServerRequest& req) {
-        if (auto fault = takeFault(req.url().path())) {
-            // A delay blocks this test server only, which is what a slow peer looks like.
-            if (fault->hang) QThread::sleep(3600);
-            if (fault->delayMs > 0) QThread::msleep(static_cast<unsigned long>(fault->delayMs));
-            if (fault->status || fault->body) {
-                QHttpServerResponse r(fault->body.value_or(QByteArray()),
-                                      static_cast<QHttpServerResponse::StatusCode>(fault->status.value_or(200)));
-                return r;
-            }
-        }
-        return handler(req);
+        return respond(req, handler);
     });
 }
 

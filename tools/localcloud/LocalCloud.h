@@ -29,6 +29,9 @@ public:
     // Registers a route whose handler runs unless a fault takes the request.
     using Handler = std::function<QHttpServerResponse(const QHttpServerRequest&)>;
     void route(const QString& pathPattern, QHttpServerRequest::Methods methods, Handler handler);
+    // The same for every path under `prefix` (which ends with "/"): the handler reads the rest
+    // of the path from the request.
+    void routeTree(const QString& prefix, QHttpServerRequest::Methods methods, Handler handler);
 
     // A JSON answer.
     static QHttpServerResponse json(const QJsonObject& body, QHttpServerResponse::StatusCode status =
@@ -40,6 +43,7 @@ public:
 
 private:
     std::optional<Fault> takeFault(const QString& path);
+    QHttpServerResponse respond(const QHttpServerRequest& req, const Handler& handler);
 
     QHttpServer m_server;
     std::optional<Fault> m_fault;
@@ -51,3 +55,5 @@ void registerGoogleRoutes(LocalCloud& cloud);
 void registerIdentityRoutes(LocalCloud& cloud);
 void registerFirestoreRoutes(LocalCloud& cloud);
 void registerFunctionsRoutes(LocalCloud& cloud);
+// Loads Firestore documents from a JSON file: {"documents": [{"path": "...", "fields": {...}}]}.
+bool loadFirestoreSeed(const QString& path, QString* error);
