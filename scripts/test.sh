@@ -26,8 +26,10 @@ if [ -f fuzz/CMakeLists.txt ]; then
   for fuzzer in build-fuzz/fuzz/fuzz_*; do
     [ -x "$fuzzer" ] || continue
     corpus=$(mktemp -d)
+    seeds=()
+    [ -d "$root/fuzz/corpus/$(basename "$fuzzer")" ] && seeds=("$root/fuzz/corpus/$(basename "$fuzzer")")
     echo "fuzz: $(basename "$fuzzer") for 15 s"
-    "$fuzzer" -max_total_time=15 -print_final_stats=0 "$corpus" "$root/fuzz/corpus/$(basename "$fuzzer")" 2>&1 | tail -n 3
+    "$fuzzer" -max_total_time=15 -print_final_stats=0 -artifact_prefix="$root/build-fuzz/" "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
     rm -rf "$corpus"
   done
 fi

@@ -1,6 +1,11 @@
+#include "System/linux/CallbackHandoff.h"
+
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    // Started by the browser with a sign-in callback: pass it to the running instance and stop.
+    if (const auto status = CallbackHandoff::handOffIfRequested(argc, argv)) return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestavine"));
     QApplication::setDesktopFileName(QStringLiteral("com.kestavine.Kestavine"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,7 @@ enum class InsertionFailureReason {
     notConfigured,
     unknown,
 };
+inline size_t qHash(InsertionFailureReason reason, size_t seed = 0) { return qHash(static_cast<int>(reason), seed); }
 
 QString rawValue(InsertionFailureReason reason);
 std::optional<InsertionFailureReason> insertionFailureReasonFromRawValue(const QString& raw);

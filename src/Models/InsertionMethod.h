@@ -9,6 +9,7 @@
 
 // How text is delivered. Stored by its raw value.
 enum class InsertionMethod { hybrid, accessibility, clipboardPaste, copiedOnly };
+inline size_t qHash(InsertionMethod method, size_t seed = 0) { return qHash(static_cast<int>(method), seed); }
 
 QString rawValue(InsertionMethod method);
 std::optional<InsertionMethod> insertionMethodFromRawValue(const QString& raw);

@@ -2,7 +2,6 @@
 
 #include <QJsonValue>
 
-#include <cmath>
 #include <limits>
 
 quint32 KeyboardShortcut::carbonModifiers() const {
@@ -65,17 +64,21 @@ QString KeyboardShortcut::displayString(quint32 keyCode) {
 }
 
 QJsonObject KeyboardShortcut::toJson() const {
-    return QJsonObject{{QStringLiteral("keyCode"), static_cast<qint64>(keyCode)},
-                       {QStringLiteral("modifiers"), static_cast<double>(modifiers)}};
+    // Qt's JSON keeps integers exactly up to the qint64 range; beyond it only a double is left.
+    const QJsonValue mods = modifiers <= quint64(std::numeric_limits<qint64>::max())
+                                ? QJsonValue(static_cast<qint64>(modifiers))
+                                : QJsonValue(static_cast<double>(modifiers));
+    return QJsonObject{{QStringLiteral("keyCode"), static_cast<qint64>(keyCode)}, {QStringLiteral("modifiers"), mods}};
 }
 
 namespace {
-// A JSON number that is a whole number within [0, max].
+// A JSON number that is a whole number within [0, max], read exactly.
 std::optional<quint64> wholeNumber(const QJsonValue& v, quint64 max) {
     if (!v.isDouble()) return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d < 0 || d != std::floor(d) || d > static_cast<double>(max)) return std::nullopt;
-    return static_cast<quint64>(d);
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 i = v.toInteger(none);
+    if (i < 0 || static_cast<quint64>(i) > max) return std::nullopt;
+    return static_cast<quint64>(i);
 }
 } // namespace
 
@@ -83,8 +86,7 @@ std::optional<KeyboardShortcut> KeyboardShortcut::fromJson(const QJsonValue& jso
     if (!json.isObject()) return std::nullopt;
     const QJsonObject o = json.toObject();
     const auto key = wholeNumber(o.value(QStringLiteral("keyCode")), std::numeric_limits<quint32>::max());
-    // Modifier flags use only the low bits; a double holds every value up to 2^53 exactly.
-    const auto mods = wholeNumber(o.value(QStringLiteral("modifiers")), (quint64(1) << 53));
+    const auto mods = wholeNumber(o.value(QStringLiteral("modifiers")), std::numeric_limits<quint64>::max());
     if (!key || !mods) return std::nullopt;
     return KeyboardShortcut{static_cast<quint32>(*key), *mods};
 }

@@ -21,10 +21,11 @@ wait_http() { # url pattern seconds
   return 1
 }
 
-wait_log() { # pattern file seconds
-  for _ in $(seq $(($3 * 10))); do
-    if grep -q "$1" "$2" 2>/dev/null; then return 0; fi
-    sleep 0.1
+wait_function() { # url seconds: any answer but "not found" means the function is loaded
+  local code
+  for _ in $(seq $(($2 * 10))); do
+    code=$(curl -s -o /dev/null -w '%{http_code}' --max-time 1 -X POST -H 'Content-Type: application/json' -d '{"data":{}}' "$1" 2>/dev/null)
+    case "$code" in 000|404) sleep 0.1 ;; *) return 0 ;; esac
   done
   return 1
 }
@@ -42,10 +43,11 @@ start_firestore() {
     return
   fi
   local port; port=$(hostport "$KESTAVINE_FIRESTORE_EMULATOR_HOST")
-  setsid java -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
+  # setsid -f: the emulator is detached from ctest's output pipes and gets a process group.
+  setsid -f sh -c 'echo $$ >"$0"; exec "$@"' "$state/firestore.pid" \
+    java -cp "$jar" com.google.cloud.datastore.emulator.firestore.CloudFirestore \
     --host 127.0.0.1 --port "$port" --project_id demo-test --single_project_mode true \
-    --rules "$root/tests/fixtures/firestore.rules" >"$state/firestore.log" 2>&1 </dev/null &
-  echo $! >"$state/firestore.pid"
+    --rules "$root/tests/fixtures/firestore.rules" >"$state/firestore.log" 2>&1 </dev/null
   if wait_http "http://127.0.0.1:$port/" Ok 60; then touch "$state/firestore.ready"
   else missing "the Firestore emulator did not start (see $state/firestore.log)"; fi
 }
@@ -77,16 +79,13 @@ start_firebase() {
   }
 }
 JSON
-  # Only the emulator goes to the background: a backgrounded "cd && ..." list would leave a shell
-  # holding the fixture's output open (ctest then waits for it until its time-out).
-  (cd "$work" || exit 1
-   FIREBASE_CLI_DISABLE_UPDATE_CHECK=true setsid "$firebase" emulators:start \
-     --only auth,functions --project demo-test >"$state/firebase.log" 2>&1 </dev/null &
-   echo $! >"$state/firebase.pid")
+  (cd "$work" && FIREBASE_CLI_DISABLE_UPDATE_CHECK=true setsid -f sh -c 'echo $$ >"$0"; exec "$@"' \
+    "$state/firebase.pid" "$firebase" emulators:start --only auth,functions --project demo-test \
+    >"$state/firebase.log" 2>&1 </dev/null)
   if wait_http "http://127.0.0.1:$auth_port/" 'ready' 120; then touch "$state/auth.ready"
   else missing "the Authentication emulator did not start (see $state/firebase.log)"; fi
-  # The callable answers a plain GET with an error (or not at all), so its loading is read from the log.
-  if wait_log 'functions\[.*optimizePrompt' "$state/firebase.log" 60; then touch "$state/functions.ready"
+  if wait_function "http://127.0.0.1:$fn_port/demo-test/us-central1/optimizePrompt" 60; then
+    touch "$state/functions.ready"
   else missing "the Functions emulator did not load optimizePrompt (see $state/firebase.log)"; fi
 }
 
@@ -103,8 +102,8 @@ stop_all() {
 
 case "${1:-}" in
   start)
-    start_firestore &
-    start_firebase &
+    start_firestore </dev/null &
+    start_firebase </dev/null &
     wait
     ls "$state"/*.ready 2>/dev/null | sed 's|.*/|emulators: up: |'
     ;;

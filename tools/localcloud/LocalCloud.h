@@ -2,11 +2,14 @@
 
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonObject>
 #include <QObject>
 
 #include <functional>
+#include <memory>
+#include <vector>
 #include <optional>
 
 // The server and what the route modules share: one injected fault for the next request.
@@ -36,6 +39,18 @@ public:
     // A JSON answer.
     static QHttpServerResponse json(const QJsonObject& body, QHttpServerResponse::StatusCode status =
                                                                  QHttpServerResponse::StatusCode::Ok);
+    // A 302 answer to `location`.
+    static QHttpServerResponse redirect(const QString& location);
+    // The identity service's error envelope {"error": {"code", "message", "status"}}.
+    static QHttpServerResponse identityError(const QString& message, int status = 400);
+
+    // Unsigned JSON Web Tokens ("alg": "none"), as the emulators issue them.
+    static QString unsignedJwt(const QJsonObject& claims);
+    static std::optional<QJsonObject> jwtClaims(const QString& token);
+    static QString randomToken(int length);
+
+    // The Google OAuth client the authorization page accepts.
+    QString googleClientID = QStringLiteral("kestavine-local.apps.googleusercontent.com");
 
     // The base address this server is reachable under ("http://127.0.0.1:<port>").
     QString baseAddress() const { return m_base; }
@@ -43,10 +58,11 @@ public:
 
 private:
     std::optional<Fault> takeFault(const QString& path);
-    QHttpServerResponse respond(const QHttpServerRequest& req, const Handler& handler);
+    void serve(const QHttpServerRequest& req, QHttpServerResponder&& responder, const Handler& handler);
 
     QHttpServer m_server;
     std::optional<Fault> m_fault;
+    std::vector<std::shared_ptr<QHttpServerResponder>> m_parked;  // requests a "hang" fault holds
     QString m_base;
 };
 

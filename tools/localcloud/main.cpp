@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     QCommandLineOption seedOption(QStringLiteral("firestore-seed"),
                                   QStringLiteral("JSON file of Firestore documents to start with."), QStringLiteral("file"));
     parser.addOption(seedOption);
+    QCommandLineOption clientOption(QStringLiteral("client-id"), QStringLiteral("The Google OAuth client id to accept."),
+                                    QStringLiteral("id"));
+    parser.addOption(clientOption);
     parser.process(app);
     if (parser.isSet(seedOption)) {
         QString error;
@@ -26,6 +29,7 @@ int main(int argc, char** argv) {
     }
 
     LocalCloud cloud;
+    if (parser.isSet(clientOption)) cloud.googleClientID = parser.value(clientOption);
     registerGoogleRoutes(cloud);
     registerIdentityRoutes(cloud);
     registerFirestoreRoutes(cloud);

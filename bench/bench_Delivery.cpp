@@ -1,0 +1,107 @@
+// Delivery into real target applications (run under the test harness's desktop:
+// tests/harness/run-tests.sh BUILD -R bench_Delivery -V). Figures:
+//  - accessibility path: from the insert call to the text being present in the target;
+//  - paste path: the time beyond its two fixed 180 ms waits, the text present in the target.
+#include "Services/AccessibilityService.h"
+#include "Services/InsertionService.h"
+#include "System/linux/AtspiAccessibility.h"
+#include "System/linux/EwmhWorkspace.h"
+#include "System/linux/X11Pasteboard.h"
+#include "System/linux/XTestKeyStrokes.h"
+#include "support/TargetProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+struct Desktop {
+    std::shared_ptr<AtspiAccessibility> accessibility = std::make_shared<AtspiAccessibility>();
+    std::shared_ptr<EwmhWorkspace> workspace = std::make_shared<EwmhWorkspace>();
+    std::shared_ptr<AccessibilityService> service = std::make_shared<AccessibilityService>(accessibility, workspace);
+    InsertionMethod method = InsertionMethod::hybrid;
+    InsertionService insertion{
+        InsertionService::Inputs{[] { return true; }, [] { return true; }, [this] { return method; }},
+        InsertionService::Roles{service, std::make_shared<X11Pasteboard>(), std::make_shared<XTestKeyStrokes>(), workspace}};
+};
+Desktop* desktop = nullptr;
+
+std::shared_ptr<FocusedTarget> capture(TargetProcess& app) {
+    app.focus(QStringLiteral("line"));
+    QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        auto target = desktop->service->captureFocusedTarget();
+        if (target && target->pid == app.pid() && target->role != QLatin1String("AXApplication")) return target;
+        QTest::qWait(20);
+    }
+    return nullptr;
+}
+
+bool waitForText(TargetProcess& app, const QString& expected) {
+    QDeadlineTimer deadline(2000);
+    while (!deadline.hasExpired()) {
+        if (app.get(QStringLiteral("line")).first == expected) return true;
+    }
+    return false;
+}
+
+void deliver(benchmark::State& state, TargetProcess::Kind kind, InsertionMethod method) {
+    TargetProcess app(kind, QStringLiteral("Benchmark Target"));
+    auto target = app.isReady() ? capture(app) : nullptr;
+    if (!target) {
+        state.SkipWithError("the target could not be captured");
+        return;
+    }
+    desktop->method = method;
+    const double fixedWaits = method == InsertionMethod::clipboardPaste ? 2 * InsertionService::pasteWait.count() / 1000.0 : 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        app.set(QStringLiteral("line"), QStringLiteral("start "));
+        QElapsedTimer timer;
+        timer.start();
+        const InsertionResult result =
+            QCoro::waitFor(desktop->insertion.insert(RenderedPrompt{PromptItem{}, QStringLiteral("prompt"), {}}, target));
+        const bool present = waitForText(app, QStringLiteral("start prompt"));
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!result.succeeded || !present) {
+            state.SkipWithError(qPrintable(QStringLiteral("not delivered: ") + result.message));
+            return;
+        }
+        state.SetIterationTime(std::max(0.0, seconds - fixedWaits));
+        times.push_back((seconds - fixedWaits) * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+}
+
+void BM_AccessibilityInsert_Qt(benchmark::State& state) { deliver(state, TargetProcess::Kind::qt, InsertionMethod::accessibility); }
+void BM_AccessibilityInsert_GTK(benchmark::State& state) { deliver(state, TargetProcess::Kind::gtk, InsertionMethod::accessibility); }
+void BM_PasteBeyondFixedWaits_Qt(benchmark::State& state) { deliver(state, TargetProcess::Kind::qt, InsertionMethod::clipboardPaste); }
+} // namespace
+
+BENCHMARK(BM_AccessibilityInsert_Qt)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccessibilityInsert_GTK)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteBeyondFixedWaits_Qt)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::puts("bench_Delivery needs the harness's X11 desktop; skipped");
+        return 0;
+    }
+    Desktop shared;
+    desktop = &shared;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

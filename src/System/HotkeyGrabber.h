@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+// One system-wide hot key: a macOS virtual key code with the hot-key modifier mask (command
+// 0x100, shift 0x200, option 0x800, control 0x1000).
+class HotkeyGrabber {
+public:
+    virtual ~HotkeyGrabber() = default;
+    // Takes the combination; false when the system refuses it (another client holds it, the key
+    // has no counterpart here, or there is no display). Nothing is held after a refusal.
+    virtual bool grab(quint32 keyCode, quint32 hotkeyModifiers) = 0;
+    // Releases what grab() took; nothing when nothing is held.
+    virtual void ungrab() = 0;
+    // Called on the main thread for each press of the held combination.
+    void setPressHandler(std::function<void()> handler) { m_pressHandler = std::move(handler); }
+
+protected:
+    void notifyPressed() const {
+        if (m_pressHandler) m_pressHandler();
+    }
+
+private:
+    std::function<void()> m_pressHandler;
+};

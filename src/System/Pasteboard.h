@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+// The contents of one selection: every readable format with its data, in the owner's order.
+struct PasteboardContents {
+    QList<std::pair<QString, QByteArray>> formats;
+
+    bool isEmpty() const { return formats.isEmpty(); }
+    friend bool operator==(const PasteboardContents&, const PasteboardContents&) = default;
+};
+
+// The desktop's clipboard (and, on X11, the primary selection that some terminals paste).
+class Pasteboard {
+public:
+    enum class Selection { clipboard, primary };
+
+    virtual ~Pasteboard() = default;
+    // Reads every readable format. Never waits long on an owner that does not answer: what could
+    // not be read in time is left out.
+    virtual QCoro::Task<PasteboardContents> snapshot(Selection selection) = 0;
+    // Replaces the selection by the contents; empty contents leave it cleared.
+    virtual void restore(Selection selection, const PasteboardContents& contents) = 0;
+    // Clears the selection and puts the text on it; true when the text reads back.
+    virtual bool writeText(Selection selection, const QString& text) = 0;
+    // Whether the selection still holds exactly the text this process put there last.
+    virtual bool holdsWrittenText(Selection selection, const QString& text) = 0;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "System/RunningApplication.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+
+// The class of a window: instance and class names (on X11 the two parts of WM_CLASS).
+struct WindowClass {
+    QString instanceName;
+    QString className;
+};
+
+// The running applications of the desktop session and their windows.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    // The application of the active window; nullptr when no window is active.
+    virtual std::shared_ptr<RunningApplication> frontmostApplication() = 0;
+    // The application with this process id when it has a window; nullptr otherwise.
+    virtual std::shared_ptr<RunningApplication> runningApplication(qint32 processIdentifier) = 0;
+    // The active window; 0 when none.
+    virtual quint32 activeWindow() = 0;
+    virtual WindowClass windowClass(quint32 window) = 0;
+    // Brings the application to the front (its `preferredWindow` when that is still one of its
+    // windows, else its topmost one); true once the window is confirmed active.
+    virtual QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow) = 0;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "System/WebAuthenticationSession.h"
+#include "Utilities/Sleeper.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class CallbackListener;
+
+// Web sign-in in the user's browser: the callback scheme is registered for this user, the
+// authorization page opens in the default browser, and the redirect reaches us through the
+// scheme handler's hand-off socket. No callback within the time limit counts as cancelled.
+class BrowserAuthenticationSession final : public QObject, public WebAuthenticationSession {
+    Q_OBJECT
+public:
+    struct Options {
+        std::function<bool(const QUrl&)> openURL;             // default: QDesktopServices::openUrl
+        std::function<bool(const QString& scheme)> registerScheme;  // default: the desktop entry
+        std::shared_ptr<Sleeper> sleeper;                     // default: Sleeper::system()
+        QString socketPath;                                   // default: CallbackHandoff::socketPath()
+        std::chrono::milliseconds timeLimit = std::chrono::minutes(10);
+
+        // The defaults, with the scheme handled by `executablePath` (empty: this executable).
+        static Options system(QString executablePath = {});
+    };
+
+    BrowserAuthenticationSession(QUrl url, QString callbackScheme, Completion completion, Options options);
+    ~BrowserAuthenticationSession() override;
+
+    bool start() override;
+    void cancel() override;
+
+private:
+    void finish(std::optional<QString> callbackURL, std::exception_ptr error);
+    QCoro::Task<> expireAfterTimeLimit();
+
+    QUrl m_url;
+    QString m_scheme;
+    Completion m_completion;
+    Options m_options;
+    CallbackListener* m_listener = nullptr;
+    bool m_waiting = false;
+};
+
+class BrowserAuthenticationSessionFactory final : public WebAuthenticationSessionFactory {
+public:
+    explicit BrowserAuthenticationSessionFactory(BrowserAuthenticationSession::Options options =
+                                                     BrowserAuthenticationSession::Options::system())
+        : m_options(std::move(options)) {}
+
+    std::shared_ptr<WebAuthenticationSession> makeSession(QUrl url, QString callbackScheme,
+                                                          WebAuthenticationSession::Completion completion) override;
+
+private:
+    BrowserAuthenticationSession::Options m_options;
+};

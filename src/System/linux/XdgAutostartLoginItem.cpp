@@ -1,0 +1,94 @@
+#include "System/linux/XdgAutostartLoginItem.h"
+
+#include "Utilities/KestavineError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(QString entryPath, QString executable)
+    : m_entryPath(std::move(entryPath)), m_executable(std::move(executable)) {}
+
+QString XdgAutostartLoginItem::defaultEntryPath() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/autostart/com.kestavine.Kestavine.desktop");
+}
+
+QString XdgAutostartLoginItem::execValue(const QString& program) {
+    // Quoted argument: ", `, $ and \ take a backslash. Then the string escapes of the file
+    // format (\\, \n, \t, \r), and %% for a literal % (field codes).
+    QString quoted;
+    for (const QChar ch : program) {
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += ch;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+
+    QString value;
+    for (const QChar ch : quoted) {
+        switch (ch.unicode()) {
+        case '\\': value += QStringLiteral("\\\\"); break;
+        case '\n': value += QStringLiteral("\\n"); break;
+        case '\t': value += QStringLiteral("\\t"); break;
+        case '\r': value += QStringLiteral("\\r"); break;
+        case '%': value += QStringLiteral("%%"); break;
+        default: value += ch;
+        }
+    }
+    return value;
+}
+
+QByteArray XdgAutostartLoginItem::entryText(const QString& executable) {
+    QString text = QStringLiteral("[Desktop Entry]\n"
+                                  "Type=Application\n"
+                                  "Name=Kestavine\n"
+                                  "Comment=Deliver your prompts into any text field\n"
+                                  "Exec=%1\n"
+                                  "Icon=com.kestavine.Kestavine\n"
+                                  "Terminal=false\n"
+                                  "X-GNOME-Autostart-enabled=true\n")
+                       .arg(execValue(executable));
+    return text.toUtf8();
+}
+
+bool XdgAutostartLoginItem::isRegistered() const {
+    QFile file(m_entryPath);
+    if (!QFileInfo(m_entryPath).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    bool inMainGroup = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMainGroup) continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0) continue;
+        const QByteArray key = line.left(eq).trimmed();
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        if (key == "Hidden" && value == "true") return false;
+        if (key == "X-GNOME-Autostart-enabled" && value == "false") return false;
+    }
+    return true;
+}
+
+void XdgAutostartLoginItem::registerItem() {
+    const QString executable = m_executable.isEmpty() ? QCoreApplication::applicationFilePath() : m_executable;
+    if (executable.isEmpty()) throw MessageError(QStringLiteral("The path of the running program is unknown."));
+    const QFileInfo info(m_entryPath);
+    if (!QDir().mkpath(info.absolutePath()))
+        throw MessageError(QStringLiteral("Couldn't create the folder %1.").arg(info.absolutePath()));
+    QSaveFile file(m_entryPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(entryText(executable)) < 0 || !file.commit())
+        throw MessageError(file.errorString());
+}
+
+void XdgAutostartLoginItem::unregisterItem() {
+    QFile file(m_entryPath);
+    if (!file.exists()) return;
+    if (!file.remove()) throw MessageError(file.errorString());
+}

@@ -1,0 +1,154 @@
+// The Firebase session against the real Authentication emulator: sign-in with an unsigned
+// Google ID token, restore, refresh, and which refresh failures end the session.
+#include "Services/AuthService.h"
+#include "Services/UserDefaults.h"
+#include "support/AuthTestSupport.h"
+#include "support/AwaitTask.h"
+#include "support/FakeSecureStore.h"
+#include "support/FakeWebAuthentication.h"
+#include "support/StubHttpServer.h"
+#include "support/TestSupport.h"
+
+#include <QJsonDocument>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+const QString scheme = QStringLiteral("com.googleusercontent.apps.123-abc");
+
+struct Session {
+    StubHttpServer google;  // stands in for Google's token endpoint only
+    std::shared_ptr<FakeSecureStore> store;
+    std::shared_ptr<FakeWebAuthenticationFactory> web = std::make_shared<FakeWebAuthenticationFactory>();
+    UserDefaults defaults{TestSupport::freshDirectory() + QStringLiteral("/defaults.json")};
+    std::unique_ptr<AuthService> service;
+    QWindow window;
+
+    explicit Session(std::shared_ptr<FakeSecureStore> sharedStore = std::make_shared<FakeSecureStore>(),
+                     std::optional<QUrl> secureToken = std::nullopt)
+        : store(std::move(sharedStore)) {
+        AuthService::Configuration c;
+        c.apiKey = QStringLiteral("fake-api-key");
+        c.clientID = QStringLiteral("123-abc.apps.googleusercontent.com");
+        c.reversedClientID = scheme;
+        c.isConfigured = true;
+        c.endpoints.authorization = google.baseURL();
+        c.endpoints.token = google.baseURL();
+        c.endpoints.identity = AuthTestSupport::emulatorBase(QStringLiteral("/identitytoolkit.googleapis.com"));
+        c.endpoints.secureToken = secureToken.value_or(AuthTestSupport::emulatorBase(QStringLiteral("/securetoken.googleapis.com")));
+        AuthService::Dependencies d;
+        d.secureStore = store;
+        d.defaults = &defaults;
+        d.webAuthentication = web;
+        service = std::make_unique<AuthService>(c, d);
+    }
+
+    void signIn(const QString& subject, const QString& email) {
+        const QString idToken = AuthTestSupport::unsignedGoogleIDToken(subject, email, QStringLiteral("Grace Hopper"));
+        google.enqueueJson(QStringLiteral("/token"), QJsonDocument(QJsonObject{{"access_token", "ya29.x"}, {"id_token", idToken}}).toJson());
+        auto task = service->signIn(&window);
+        web->last()->complete(scheme + ":/oauthredirect?state=" + web->last()->state() + "&code=c");
+        TestSupport::await(std::move(task));
+    }
+    StoredAuthSession stored() const { return *StoredAuthSession::fromJsonBytes(store->items.value(AuthService::storageKey)); }
+    void setStored(const StoredAuthSession& s) { store->items.insert(AuthService::storageKey, s.toJsonBytes()); }
+    void makeDue() {
+        auto s = stored();
+        s.expiresAt = QDateTime::currentDateTimeUtc().addSecs(30);
+        setStored(s);
+    }
+    QString token() { return AuthTestSupport::tokenOrError(*service); }
+};
+} // namespace
+
+class tst_AuthEmulator : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void signInRestoreAndRefresh();
+    void definitiveRejectionsEndTheSession_data();
+    void definitiveRejectionsEndTheSession();
+    void passingFailuresKeepTheSession();
+};
+
+void tst_AuthEmulator::init() {
+    KESTAVINE_REQUIRE_EMULATOR("auth");
+    AuthTestSupport::resetAuthEmulator();
+}
+
+void tst_AuthEmulator::signInRestoreAndRefresh() {
+    Session first;
+    first.signIn(QStringLiteral("google-sub-1"), QStringLiteral("grace@example.com"));
+    QCOMPARE(first.service->authErrorMessage.get(), std::nullopt);
+    const auto user = first.service->currentUser.get();
+    QVERIFY(user);
+    QCOMPARE(user->email, std::optional<QString>("grace@example.com"));
+    QCOMPARE(user->displayName, std::optional<QString>("Grace Hopper"));
+    const StoredAuthSession signedIn = first.stored();
+    QVERIFY(!signedIn.refreshToken.isEmpty());
+
+    // A later launch with a session close to its end: restored through a refresh.
+    Session next(first.store);
+    next.makeDue();
+    TestSupport::await(next.service->restorePreviousSignInIfNeeded());
+    QCOMPARE(next.service->currentUser.get(), user);
+    const StoredAuthSession restored = next.stored();
+    QCOMPARE(restored.uid, signedIn.uid);
+    QVERIFY(restored.expiresAt > QDateTime::currentDateTimeUtc().addSecs(3000));
+    QCOMPARE(restored.email, signedIn.email);
+
+    next.makeDue();
+    const QString token = next.token();
+    QVERIFY2(!token.startsWith("error"), qPrintable(token));
+    QCOMPARE(token, next.stored().firebaseIDToken);
+    QVERIFY(next.stored().expiresAt > QDateTime::currentDateTimeUtc().addSecs(3000));
+}
+
+void tst_AuthEmulator::definitiveRejectionsEndTheSession_data() {
+    QTest::addColumn<bool>("disableUser");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invalid refresh token") << false << "Your Kestavine session expired. Please sign in again.";
+    QTest::newRow("disabled user") << true << "USER_DISABLED";
+}
+
+void tst_AuthEmulator::definitiveRejectionsEndTheSession() {
+    QFETCH(bool, disableUser);
+    QFETCH(QString, message);
+    Session s;
+    s.signIn(QStringLiteral("google-sub-2"), QStringLiteral("ada@example.com"));
+    QVERIFY(s.service->currentUser.get());
+    auto stored = s.stored();
+    if (disableUser) QVERIFY(AuthTestSupport::disableEmulatorUser(stored.uid));
+    else stored.refreshToken = QStringLiteral("not-a-refresh-token");
+    stored.expiresAt = QDateTime::currentDateTimeUtc().addSecs(30);
+    s.setStored(stored);
+    QCOMPARE(s.token(), QStringLiteral("error: ") + message);
+    QVERIFY(!s.store->items.contains(AuthService::storageKey));
+    QCOMPARE(s.service->currentUser.get(), std::nullopt);
+}
+
+void tst_AuthEmulator::passingFailuresKeepTheSession() {
+    Session s;
+    s.signIn(QStringLiteral("google-sub-3"), QStringLiteral("lin@example.com"));
+    s.makeDue();
+
+    // No route to the secure-token service, then a 503 from it: the session stays, and once the
+    // service answers again the same stored session refreshes.
+    Session offline(s.store, QUrl(QStringLiteral("http://127.0.0.1:1/securetoken.googleapis.com")));
+    TestSupport::await(offline.service->restorePreviousSignInIfNeeded());
+    QVERIFY(offline.service->currentUser.get());
+    QVERIFY(offline.token().startsWith("error: "));
+    QVERIFY(s.store->items.contains(AuthService::storageKey));
+
+    StubHttpServer unavailable;
+    unavailable.enqueueJson("/v1/token", R"({"error":{"code":503,"message":"UNAVAILABLE"}})", 503);
+    Session busy(s.store, unavailable.baseURL());
+    QCOMPARE(busy.token(), QStringLiteral("error: UNAVAILABLE"));
+    QVERIFY(s.store->items.contains(AuthService::storageKey));
+
+    Session back(s.store);
+    QVERIFY(!back.token().startsWith("error"));
+}
+
+QTEST_MAIN(tst_AuthEmulator)
+#include "tst_AuthEmulator.moc"

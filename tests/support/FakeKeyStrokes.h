@@ -1,0 +1,24 @@
+#pragma once
+
+#include "System/KeyStrokes.h"
+
+#include <QList>
+
+#include <functional>
+
+// Records the strokes sent.
+class FakeKeyStrokes final : public KeyStrokes {
+public:
+    bool available = true;
+    bool posts = true;
+    QList<PasteStroke> sent;
+    std::function<void()> onPost;
+
+    bool isAvailable() override { return available; }
+    bool postPaste(PasteStroke stroke) override {
+        if (!posts) return false;
+        sent.append(stroke);
+        if (onPost) onPost();
+        return true;
+    }
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "System/Pasteboard.h"
+
+#include <QStringList>
+
+#include <functional>
+
+// A clipboard and primary selection in memory. The test may change them "as the user" at any
+// time; every operation is recorded.
+class FakePasteboard final : public Pasteboard {
+public:
+    PasteboardContents clipboard;
+    PasteboardContents primary;
+    bool acceptsText = true;
+    QStringList operations;
+    // Runs inside writeText, after the text went on (to act as another program at that moment).
+    std::function<void(Selection)> afterWrite;
+
+    PasteboardContents& contents(Selection selection) { return selection == Selection::clipboard ? clipboard : primary; }
+    static PasteboardContents textContents(const QString& text) {
+        return PasteboardContents{{{QStringLiteral("text/plain"), text.toUtf8()}}};
+    }
+
+    QCoro::Task<PasteboardContents> snapshot(Selection selection) override {
+        operations.append(name("snapshot", selection));
+        co_return contents(selection);
+    }
+    void restore(Selection selection, const PasteboardContents& saved) override {
+        operations.append(name("restore", selection));
+        contents(selection) = saved;
+    }
+    bool writeText(Selection selection, const QString& text) override {
+        operations.append(name("write", selection));
+        contents(selection) = acceptsText ? textContents(text) : PasteboardContents{};
+        if (afterWrite) afterWrite(selection);
+        return acceptsText;
+    }
+    bool holdsWrittenText(Selection selection, const QString& text) override {
+        return contents(selection) == textContents(text);
+    }
+
+private:
+    static QString name(const char* operation, Selection selection) {
+        return QString::fromLatin1(operation) + (selection == Selection::clipboard ? QString() : QStringLiteral(":primary"));
+    }
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "System/SecureStore.h"
+
+#include <QHash>
+
+// An in-memory secure store whose reads and writes can be made to fail.
+class FakeSecureStore final : public SecureStore {
+public:
+    QCoro::Task<ReadResult> read(QString key) override;
+    QCoro::Task<std::optional<QString>> write(QString key, QByteArray data) override;
+    QCoro::Task<> remove(QString key) override;
+
+    QHash<QString, QByteArray> items;
+    std::optional<QString> readError;   // every read fails with this text
+    std::optional<QString> writeError;  // every write fails with this text
+    int writes = 0;
+};

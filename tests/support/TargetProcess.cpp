@@ -1,0 +1,99 @@
+#include "support/TargetProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <signal.h>
+
+TargetProcess::TargetProcess(Kind kind, const QString& title, const QStringList& environment,
+                             const QStringList& arguments)
+    : m_process(std::make_unique<QProcess>()), m_title(title) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    for (const QString& entry : environment) env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    m_process->setProcessEnvironment(env);
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (kind == Kind::qt)
+        m_process->start(qtTargetPath(), QStringList{title} + arguments);
+    else
+        // The system interpreter, which has the GTK bindings (a user-installed python may not).
+        m_process->start(QStringLiteral("/usr/bin/python3"),
+                         QStringList{QStringLiteral(KESTAVINE_SOURCE_DIR "/tests/system/targets/gtk_target.py"), title} + arguments);
+    const QJsonObject ready = readAnswer(15000);
+    m_ready = ready.value(QStringLiteral("ready")).toBool();
+    m_window = ready.value(QStringLiteral("window")).toString().toUInt();
+}
+
+TargetProcess::~TargetProcess() { terminate(); }
+
+QString TargetProcess::qtTargetPath() {
+    return QStringLiteral(KESTAVINE_BINARY_DIR "/tests/system/kestavine_delivery_target");
+}
+
+qint32 TargetProcess::pid() const { return static_cast<qint32>(m_process->processId()); }
+
+QJsonObject TargetProcess::readAnswer(int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        const qsizetype end = m_buffer.indexOf('\n');
+        if (end >= 0) {
+            const QJsonObject answer = QJsonDocument::fromJson(m_buffer.left(end)).object();
+            m_buffer.remove(0, end + 1);
+            return answer;
+        }
+        if (m_process->state() == QProcess::NotRunning) return {};
+        m_process->waitForReadyRead(5);
+        m_buffer += m_process->readAllStandardOutput();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return {};
+}
+
+void TargetProcess::post(QJsonObject command) {
+    m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    m_process->waitForBytesWritten(1000);
+    ++m_unanswered;
+}
+
+QJsonObject TargetProcess::command(QJsonObject command, int timeoutMs) {
+    while (m_unanswered > 0) {
+        --m_unanswered;
+        readAnswer(timeoutMs);
+    }
+    m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    m_process->waitForBytesWritten(1000);
+    return readAnswer(timeoutMs);
+}
+
+void TargetProcess::focus(const QString& widget) {
+    command({{"do", "focus"}, {"widget", widget}});
+}
+
+void TargetProcess::set(const QString& widget, const QString& text, int start, int length) {
+    QJsonObject c{{"do", "set"}, {"widget", widget}, {"text", text}};
+    if (start >= 0) c.insert(QStringLiteral("start"), start);
+    if (length > 0) c.insert(QStringLiteral("length"), length);
+    command(c);
+}
+
+std::pair<QString, int> TargetProcess::get(const QString& widget) {
+    const QJsonObject answer = command({{"do", "get"}, {"widget", widget}});
+    return {answer.value(QStringLiteral("text")).toString(), answer.value(QStringLiteral("caret")).toInt(-1)};
+}
+
+void TargetProcess::stop() { ::kill(static_cast<pid_t>(m_process->processId()), SIGSTOP); }
+void TargetProcess::resume() { ::kill(static_cast<pid_t>(m_process->processId()), SIGCONT); }
+
+void TargetProcess::terminate() {
+    if (!m_process || m_process->state() == QProcess::NotRunning) return;
+    resume();
+    m_process->closeWriteChannel();
+    if (!m_process->waitForFinished(2000)) {
+        m_process->kill();
+        m_process->waitForFinished(2000);
+    }
+}

@@ -1,0 +1,149 @@
+#include "Services/HotkeyService.h"
+#include "System/linux/X11Display.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#define XK_LATIN1
+#include <X11/keysymdef.h>
+
+#include <cstdlib>
+
+namespace {
+const KeyboardShortcut shiftCommandP = KeyboardShortcut::defaultShortcut();
+const KeyboardShortcut controlOptionK{40, KeyboardShortcut::controlFlag | KeyboardShortcut::optionFlag};
+
+// xdotool runs as a process of its own: the key strokes come through XTest like a user's.
+void xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    QVERIFY2(process.waitForFinished(10000), "xdotool did not finish");
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+}
+
+quint16 lockState() {
+    xcb_connection_t* c = X11Display::qtConnection();
+    xcb_query_pointer_reply_t* reply = xcb_query_pointer_reply(c, xcb_query_pointer(c, X11Display::rootWindow()), nullptr);
+    const quint16 mask = reply ? reply->mask : 0;
+    std::free(reply);
+    return mask & (XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
+}
+
+// Another X client, with a connection of its own, holding a key combination.
+class OtherClient {
+public:
+    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~OtherClient() { xcb_disconnect(m_connection); }
+    bool grab(xcb_keysym_t keysym, quint16 modifiers) {
+        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+        const xcb_keycode_t code = codes ? codes[0] : 0;
+        std::free(codes);
+        xcb_key_symbols_free(symbols);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return code && !error;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+} // namespace
+
+class tst_X11Hotkey : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void pressReachesTheHandlerOnce_data();
+    void pressReachesTheHandlerOnce();
+    void newShortcutReplacesTheOld();
+    void combinationHeldByAnotherClientIsRefused_data();
+    void combinationHeldByAnotherClientIsRefused();
+    void waylandSessionLeavesItUnregistered();
+};
+
+void tst_X11Hotkey::initTestCase() {
+    if (!X11Display::qtConnection()) QSKIP("needs an X display (run through tests/harness/run-tests.sh)");
+    QCOMPARE(lockState(), quint16(0));
+}
+
+void tst_X11Hotkey::pressReachesTheHandlerOnce_data() {
+    QTest::addColumn<QStringList>("locks");
+    QTest::newRow("no lock") << QStringList{};
+    QTest::newRow("caps lock") << QStringList{"Caps_Lock"};
+    QTest::newRow("num lock") << QStringList{"Num_Lock"};
+    QTest::newRow("caps lock and num lock") << QStringList{"Caps_Lock", "Num_Lock"};
+}
+
+void tst_X11Hotkey::pressReachesTheHandlerOnce() {
+    QFETCH(QStringList, locks);
+    int calls = 0;
+    QVERIFY(HotkeyService::shared().registerShortcut(shiftCommandP, [&] { ++calls; }));
+    for (const QString& lock : locks) xdotool({"key", lock});
+    auto restoreLocks = qScopeGuard([&] {
+        for (const QString& lock : locks) xdotool({"key", lock});
+    });
+    QTRY_COMPARE(lockState() != 0, !locks.isEmpty());
+
+    xdotool({"key", "super+shift+p"});
+    QTRY_COMPARE(calls, 1);
+    xdotool({"key", "shift+p"});  // without Super: not the shortcut
+    QTest::qWait(300);
+    QCOMPARE(calls, 1);
+}
+
+void tst_X11Hotkey::newShortcutReplacesTheOld() {
+    QStringList seen;
+    QVERIFY(HotkeyService::shared().registerShortcut(shiftCommandP, [&] { seen.append("old"); }));
+    QVERIFY(HotkeyService::shared().registerShortcut(controlOptionK, [&] { seen.append("new"); }));
+    xdotool({"key", "super+shift+p"});
+    xdotool({"key", "ctrl+alt+k"});
+    QTRY_COMPARE(seen, QStringList{"new"});
+    QTest::qWait(300);
+    QCOMPARE(seen, QStringList{"new"});
+}
+
+void tst_X11Hotkey::combinationHeldByAnotherClientIsRefused_data() {
+    QTest::addColumn<quint16>("heldModifiers");
+    QTest::newRow("the plain combination") << quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4);
+    QTest::newRow("its caps lock variant") << quint16(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4 | XCB_MOD_MASK_LOCK);
+}
+
+void tst_X11Hotkey::combinationHeldByAnotherClientIsRefused() {
+    QFETCH(quint16, heldModifiers);
+    int calls = 0;
+    QVERIFY(HotkeyService::shared().registerShortcut(controlOptionK, [] {}));  // frees ours
+    {
+        OtherClient other;
+        QVERIFY(other.grab(XK_p, heldModifiers));
+        QVERIFY(!HotkeyService::shared().registerShortcut(shiftCommandP, [&] { ++calls; }));
+        QVERIFY(!HotkeyService::shared().isRegistered());
+        // The variants we did take before the refusal were released again.
+        OtherClient third;
+        QVERIFY(third.grab(XK_p, heldModifiers ^ XCB_MOD_MASK_LOCK));
+        // A later valid registration works.
+        QVERIFY(HotkeyService::shared().registerShortcut(controlOptionK, [&] { ++calls; }));
+        xdotool({"key", "ctrl+alt+k"});
+        QTRY_COMPARE(calls, 1);
+    }
+    // Once the other client is gone the combination is free.
+    QVERIFY(HotkeyService::shared().registerShortcut(shiftCommandP, [&] { ++calls; }));
+    xdotool({"key", "super+shift+p"});
+    QTRY_COMPARE(calls, 2);
+}
+
+void tst_X11Hotkey::waylandSessionLeavesItUnregistered() {
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+    auto restore = qScopeGuard([] { qunsetenv("WAYLAND_DISPLAY"); });
+    QVERIFY(!HotkeyService::shared().registerShortcut(shiftCommandP, [] {}));
+    QVERIFY(!HotkeyService::shared().isRegistered());
+}
+
+QTEST_MAIN(tst_X11Hotkey)
+#include "tst_X11Hotkey.moc"

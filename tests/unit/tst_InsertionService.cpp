@@ -1,0 +1,369 @@
+#include "Services/InsertionService.h"
+#include "Utilities/VirtualTime.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeKeyStrokes.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeWorkspace.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(InsertionMethod)
+Q_DECLARE_METATYPE(KeyStrokes::PasteStroke)
+
+namespace {
+QCoro::Task<> collect(QCoro::Task<InsertionResult> task, std::optional<InsertionResult>* out) {
+    *out = co_await std::move(task);
+}
+
+const QString pastedIntoEditor = QStringLiteral("Prompt pasted into Text Editor.");
+const QString insertedMessage = QStringLiteral("Prompt inserted with Accessibility.");
+const QString secureMessage = QStringLiteral("Password fields are protected. Copy instead if you want to paste manually.");
+
+PasteboardContents userClipboard() {
+    return PasteboardContents{{{QStringLiteral("text/plain"), "user text"},
+                               {QStringLiteral("text/html"), "<b>user</b>"},
+                               {QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n\0\0", 10)},
+                               {QStringLiteral("application/x-blob"), QByteArray("\0\1\2\xff", 4)}}};
+}
+} // namespace
+
+class tst_InsertionService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void refusesWithoutTarget_data();
+    void refusesWithoutTarget();
+    void refusesPasswordFieldsForEveryMethod_data();
+    void refusesPasswordFieldsForEveryMethod();
+    void followsThePreferredMethod_data();
+    void followsThePreferredMethod();
+    void restoresTheClipboardAfterPasting();
+    void restoresAnEmptyClipboard();
+    void reportsEveryPasteFailure_data();
+    void reportsEveryPasteFailure();
+    void leavesAClipboardTheUserChangedAlone();
+    void refusesAPasswordFieldFocusedAfterActivation();
+    void choosesThePasteStrokeByWindowClass_data();
+    void choosesThePasteStrokeByWindowClass();
+    void pastesThePrimarySelectionIntoXterm();
+    void runsOverlappingDeliveriesOneAfterTheOther();
+    void reportsAFailedCopy();
+
+private:
+    std::shared_ptr<FakeAccessibility> accessibility;
+    std::shared_ptr<FakeWorkspace> workspace;
+    std::shared_ptr<FakePasteboard> pasteboard;
+    std::shared_ptr<FakeKeyStrokes> keys;
+    std::shared_ptr<VirtualTime> time;
+    std::unique_ptr<InsertionService> service;
+    std::shared_ptr<FakeRunningApplication> editor;
+    std::shared_ptr<FakeAccessibleElement> field;
+    bool accessibilityGranted = true;
+    bool postEventGranted = true;
+    InsertionMethod method = InsertionMethod::hybrid;
+
+    std::shared_ptr<FocusedTarget> target(std::shared_ptr<AccessibleElement> element = nullptr,
+                                          std::optional<QString> role = QStringLiteral("AXTextField"),
+                                          std::optional<QString> subrole = std::nullopt) {
+        return std::make_shared<FocusedTarget>(editor->pid, editor->bundleID, editor->name, editor,
+                                               element ? element : field, role, subrole, time->now());
+    }
+    // Moves virtual time in small steps, so work resumed from the event loop gets its turns.
+    void runFor(std::chrono::milliseconds duration) {
+        for (auto step = std::chrono::milliseconds(0); step < duration; step += std::chrono::milliseconds(5))
+            time->advance(std::chrono::milliseconds(5));
+    }
+    InsertionResult deliver(std::shared_ptr<FocusedTarget> into, const QString& text = QStringLiteral("Hello")) {
+        std::optional<InsertionResult> result;
+        auto running = collect(service->insert(RenderedPrompt{PromptItem{}, text, {}}, std::move(into)), &result);
+        runFor(std::chrono::seconds(1));
+        if (!result) qFatal("the delivery did not finish");
+        return *result;
+    }
+};
+
+void tst_InsertionService::init() {
+    accessibility = std::make_shared<FakeAccessibility>();
+    workspace = std::make_shared<FakeWorkspace>();
+    pasteboard = std::make_shared<FakePasteboard>();
+    keys = std::make_shared<FakeKeyStrokes>();
+    time = std::make_shared<VirtualTime>();
+    editor = std::make_shared<FakeRunningApplication>(4242, QStringLiteral("Editor"), QStringLiteral("Text Editor"));
+    workspace->applications.insert(4242, editor);
+    workspace->windowAfterActivation = 1;
+    field = std::make_shared<FakeAccessibleElement>();
+    field->text = QStringLiteral("ab");
+    field->selection = TextRange{1, 0};
+    accessibilityGranted = postEventGranted = true;
+    method = InsertionMethod::hybrid;
+    pasteboard->clipboard = userClipboard();
+    auto services = std::make_shared<AccessibilityService>(accessibility, workspace, time);
+    service = std::make_unique<InsertionService>(
+        InsertionService::Inputs{[this] { return accessibilityGranted; }, [this] { return postEventGranted; },
+                                 [this] { return method; }},
+        InsertionService::Roles{services, pasteboard, keys, workspace, time});
+}
+
+void tst_InsertionService::refusesWithoutTarget_data() {
+    QTest::addColumn<InsertionMethod>("preferred");
+    for (InsertionMethod m : allInsertionMethods()) QTest::newRow(qPrintable(rawValue(m))) << m;
+}
+
+void tst_InsertionService::refusesWithoutTarget() {
+    QFETCH(InsertionMethod, preferred);
+    method = preferred;
+    const InsertionResult result = deliver(nullptr);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.method, std::optional<InsertionMethod>());
+    QCOMPARE(result.message, QStringLiteral("We couldn't find an editable text field. Copy instead, or click a "
+                                            "field and press your Kestavine hotkey."));
+    QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::noFocusedTarget));
+    QVERIFY(pasteboard->operations.isEmpty());
+}
+
+void tst_InsertionService::refusesPasswordFieldsForEveryMethod_data() { refusesWithoutTarget_data(); }
+
+void tst_InsertionService::refusesPasswordFieldsForEveryMethod() {
+    QFETCH(InsertionMethod, preferred);
+    method = preferred;
+    const InsertionResult result = deliver(target(field, QStringLiteral("AXTextField"), QStringLiteral("AXSecureTextField")));
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.message, secureMessage);
+    QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
+    QVERIFY(field->calls.isEmpty());
+    QVERIFY(pasteboard->operations.isEmpty());
+    QVERIFY(keys->sent.isEmpty());
+    QCOMPARE(field->text, std::optional<QString>(QStringLiteral("ab")));
+}
+
+void tst_InsertionService::followsThePreferredMethod_data() {
+    QTest::addColumn<InsertionMethod>("preferred");
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<bool>("settable");
+    QTest::addColumn<bool>("writes");
+    QTest::addColumn<InsertionMethod>("used");
+    QTest::addColumn<QString>("message");
+    const auto ax = InsertionMethod::accessibility;
+    const auto paste = InsertionMethod::clipboardPaste;
+    QTest::newRow("hybrid writes through accessibility") << InsertionMethod::hybrid << true << true << true << ax << insertedMessage;
+    QTest::newRow("accessibility writes") << ax << true << true << true << ax << insertedMessage;
+    QTest::newRow("accessibility without the permission pastes") << ax << false << true << true << paste << pastedIntoEditor;
+    QTest::newRow("hybrid on a field that is not settable pastes") << InsertionMethod::hybrid << true << false << true << paste << pastedIntoEditor;
+    QTest::newRow("hybrid whose write fails pastes") << InsertionMethod::hybrid << true << true << false << paste << pastedIntoEditor;
+    QTest::newRow("paste even where accessibility would work") << paste << true << true << true << paste << pastedIntoEditor;
+    QTest::newRow("copy only") << InsertionMethod::copiedOnly << true << true << true << InsertionMethod::copiedOnly
+                               << QStringLiteral("Prompt copied to clipboard.");
+}
+
+void tst_InsertionService::followsThePreferredMethod() {
+    QFETCH(InsertionMethod, preferred);
+    QFETCH(bool, granted);
+    QFETCH(bool, settable);
+    QFETCH(bool, writes);
+    QFETCH(InsertionMethod, used);
+    QFETCH(QString, message);
+    method = preferred;
+    accessibilityGranted = granted;
+    field->settable = settable;
+    field->acceptsValue = writes;
+    const InsertionResult result = deliver(target());
+    QVERIFY(result.succeeded);
+    QCOMPARE(result.method, std::optional(used));
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.failureReason, std::optional<InsertionFailureReason>());
+    switch (used) {
+    case InsertionMethod::accessibility:
+        QCOMPARE(field->text, std::optional<QString>(QStringLiteral("aHellob")));
+        QVERIFY(pasteboard->operations.isEmpty());
+        break;
+    case InsertionMethod::clipboardPaste:
+        QCOMPARE(keys->sent, QList{KeyStrokes::PasteStroke::controlV});
+        QCOMPARE(workspace->activated, QList<qint32>{4242});
+        QVERIFY(pasteboard->clipboard == userClipboard());
+        if (!granted) QVERIFY(field->calls.isEmpty());
+        break;
+    default:
+        QVERIFY(pasteboard->clipboard == FakePasteboard::textContents(QStringLiteral("Hello")));
+        QCOMPARE(pasteboard->operations, QStringList{QStringLiteral("write")});
+        QVERIFY(field->calls.isEmpty());
+    }
+}
+
+void tst_InsertionService::restoresTheClipboardAfterPasting() {
+    method = InsertionMethod::clipboardPaste;
+    QStringList clipboardAtPost;
+    keys->onPost = [&] { clipboardAtPost.append(QString::fromUtf8(pasteboard->clipboard.formats.value(0).second)); };
+    deliver(target());
+    QCOMPARE(clipboardAtPost, QStringList{QStringLiteral("Hello")});
+    QVERIFY(pasteboard->clipboard == userClipboard());
+    QCOMPARE(pasteboard->operations,
+             (QStringList{QStringLiteral("snapshot"), QStringLiteral("write"), QStringLiteral("restore")}));
+}
+
+void tst_InsertionService::restoresAnEmptyClipboard() {
+    method = InsertionMethod::clipboardPaste;
+    pasteboard->clipboard = {};
+    QVERIFY(deliver(target()).succeeded);
+    QVERIFY(pasteboard->clipboard.isEmpty());
+}
+
+void tst_InsertionService::reportsEveryPasteFailure_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<InsertionFailureReason>("reason");
+    QTest::addColumn<bool>("clipboardTouched");
+    const auto postEvent = InsertionFailureReason::postEventUnavailable;
+    const auto reactivation = InsertionFailureReason::appReactivationFailed;
+    const QString noPermission = QStringLiteral("Allow keyboard event posting to enable paste fallback, or copy instead.");
+    QTest::newRow("no event-posting permission") << "permission" << true << noPermission << postEvent << false;
+    QTest::newRow("activation refused") << "activation" << true
+                                        << "Kestavine couldn't reactivate Text Editor. Copy instead." << reactivation << true;
+    QTest::newRow("activation refused, no name") << "activation" << false
+                                                 << "Kestavine couldn't reactivate the previous app. Copy instead." << reactivation << true;
+    QTest::newRow("no application") << "no application" << true
+                                    << "Kestavine couldn't reactivate Text Editor. Copy instead." << reactivation << true;
+    QTest::newRow("application quit") << "terminated" << true
+                                      << "Kestavine couldn't reactivate Text Editor. Copy instead." << reactivation << true;
+    QTest::newRow("key stroke not sent") << "keys" << true
+                                         << "Kestavine couldn't send the paste keystroke to Text Editor. Copy instead." << postEvent << true;
+    QTest::newRow("key stroke not sent, no name") << "keys" << false
+                                                  << "Kestavine couldn't send the paste keystroke to the current app. Copy instead." << postEvent << true;
+    QTest::newRow("text not on the clipboard") << "clipboard" << true
+                                               << "Kestavine couldn't put the prompt on the clipboard." << InsertionFailureReason::unknown << true;
+}
+
+void tst_InsertionService::reportsEveryPasteFailure() {
+    QFETCH(QString, fault);
+    QFETCH(bool, named);
+    QFETCH(QString, message);
+    QFETCH(InsertionFailureReason, reason);
+    QFETCH(bool, clipboardTouched);
+    method = InsertionMethod::clipboardPaste;
+    if (fault == "permission") postEventGranted = false;
+    if (fault == "activation") workspace->activationSucceeds = false;
+    if (fault == "terminated") editor->terminated = true;
+    if (fault == "keys") keys->posts = false;
+    if (fault == "clipboard") pasteboard->acceptsText = false;
+    if (!named) editor->name.reset();
+    auto into = fault == "no application"
+                    ? std::make_shared<FocusedTarget>(4242, std::nullopt, editor->name, nullptr, field,
+                                                      QStringLiteral("AXTextField"), std::nullopt, QDateTime())
+                    : target();
+    const InsertionResult result = deliver(into);
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.failureReason, std::optional(reason));
+    QCOMPARE(result.method, std::optional<InsertionMethod>());
+    QVERIFY(pasteboard->clipboard == userClipboard());
+    QCOMPARE(!pasteboard->operations.isEmpty(), clipboardTouched);
+    if (fault != "keys") QVERIFY(keys->sent.isEmpty());
+}
+
+void tst_InsertionService::leavesAClipboardTheUserChangedAlone() {
+    method = InsertionMethod::clipboardPaste;
+    // The user copies something between the key stroke and the restore.
+    keys->onPost = [&] { pasteboard->clipboard = FakePasteboard::textContents(QStringLiteral("copied meanwhile")); };
+    QVERIFY(deliver(target()).succeeded);
+    QVERIFY(pasteboard->clipboard == FakePasteboard::textContents(QStringLiteral("copied meanwhile")));
+
+    // Also when the paste fails after the text went on.
+    workspace->activationSucceeds = false;
+    pasteboard->afterWrite = [&](Pasteboard::Selection) {
+        pasteboard->clipboard = FakePasteboard::textContents(QStringLiteral("copied again"));
+    };
+    QVERIFY(!deliver(target()).succeeded);
+    QVERIFY(pasteboard->clipboard == FakePasteboard::textContents(QStringLiteral("copied again")));
+}
+
+void tst_InsertionService::refusesAPasswordFieldFocusedAfterActivation() {
+    method = InsertionMethod::hybrid;
+    auto password = std::make_shared<FakeAccessibleElement>();
+    password->subroleValue = QStringLiteral("AXSecureTextField");
+    accessibility->focusedByProcess.insert(4242, password);
+    AccessibilityService services(accessibility, workspace, time);
+    const InsertionResult result = deliver(services.applicationFallbackTarget(editor));
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.message, secureMessage);
+    QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
+    QVERIFY(keys->sent.isEmpty());
+    QVERIFY(pasteboard->clipboard == userClipboard());
+    QCOMPARE(password->writes(), 0);
+
+    // A plain field focused there is pasted into.
+    accessibility->focusedByProcess.insert(4242, std::make_shared<FakeAccessibleElement>());
+    QCOMPARE(deliver(services.applicationFallbackTarget(editor)).message, pastedIntoEditor);
+}
+
+void tst_InsertionService::choosesThePasteStrokeByWindowClass_data() {
+    QTest::addColumn<QString>("instance");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<KeyStrokes::PasteStroke>("stroke");
+    using P = KeyStrokes::PasteStroke;
+    QTest::newRow("editor") << "gedit" << "Gedit" << P::controlV;
+    QTest::newRow("unknown window") << "" << "" << P::controlV;
+    QTest::newRow("gnome terminal by instance") << "gnome-terminal-server" << "Gnome-terminal" << P::controlShiftV;
+    QTest::newRow("kitty") << "kitty" << "kitty" << P::controlShiftV;
+    QTest::newRow("alacritty in another case") << "alacritty" << "alacritty" << P::controlShiftV;
+    QTest::newRow("wezterm") << "org.wezfurlong.wezterm" << "org.wezfurlong.wezterm" << P::controlShiftV;
+    QTest::newRow("xfce terminal by class") << "xfce4-terminal" << "Xfce4-terminal" << P::controlShiftV;
+    QTest::newRow("xterm") << "xterm" << "XTerm" << P::shiftInsert;
+    QTest::newRow("urxvt") << "urxvt" << "URxvt" << P::shiftInsert;
+    QTest::newRow("a name merely containing term") << "terminal-notes" << "Notes" << P::controlV;
+}
+
+void tst_InsertionService::choosesThePasteStrokeByWindowClass() {
+    QFETCH(QString, instance);
+    QFETCH(QString, className);
+    QFETCH(KeyStrokes::PasteStroke, stroke);
+    QCOMPARE(InsertionService::pasteStrokeFor(WindowClass{instance, className}), stroke);
+}
+
+void tst_InsertionService::pastesThePrimarySelectionIntoXterm() {
+    method = InsertionMethod::clipboardPaste;
+    workspace->classes.insert(1, WindowClass{QStringLiteral("xterm"), QStringLiteral("XTerm")});
+    pasteboard->primary = FakePasteboard::textContents(QStringLiteral("selected words"));
+    QString primaryAtPost;
+    keys->onPost = [&] { primaryAtPost = QString::fromUtf8(pasteboard->primary.formats.value(0).second); };
+    QVERIFY(deliver(target()).succeeded);
+    QCOMPARE(keys->sent, QList{KeyStrokes::PasteStroke::shiftInsert});
+    QCOMPARE(primaryAtPost, QStringLiteral("Hello"));
+    QVERIFY(pasteboard->primary == FakePasteboard::textContents(QStringLiteral("selected words")));
+    QVERIFY(pasteboard->clipboard == userClipboard());
+}
+
+void tst_InsertionService::runsOverlappingDeliveriesOneAfterTheOther() {
+    method = InsertionMethod::clipboardPaste;
+    QStringList pasted;
+    keys->onPost = [&] { pasted.append(QString::fromUtf8(pasteboard->clipboard.formats.value(0).second)); };
+    std::optional<InsertionResult> first, second;
+    auto a = collect(service->insert(RenderedPrompt{PromptItem{}, QStringLiteral("one"), {}}, target()), &first);
+    time->advance(std::chrono::milliseconds(100)); // the first is inside its first wait
+    auto b = collect(service->insert(RenderedPrompt{PromptItem{}, QStringLiteral("two"), {}}, target()), &second);
+    time->advance(std::chrono::milliseconds(10));
+    QCOMPARE(pasteboard->operations, (QStringList{QStringLiteral("snapshot"), QStringLiteral("write")}));
+    QVERIFY(!second);
+    runFor(std::chrono::seconds(2));
+    QVERIFY(first);
+    QVERIFY(second);
+    QVERIFY(first->succeeded && second->succeeded);
+    // The second began only after the first had put the clipboard back, so it saved and put
+    // back the user's clipboard, not the first one's text.
+    QCOMPARE(pasteboard->operations,
+             (QStringList{QStringLiteral("snapshot"), QStringLiteral("write"), QStringLiteral("restore"),
+                          QStringLiteral("snapshot"), QStringLiteral("write"), QStringLiteral("restore")}));
+    QCOMPARE(pasted, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    QVERIFY(pasteboard->clipboard == userClipboard());
+}
+
+void tst_InsertionService::reportsAFailedCopy() {
+    method = InsertionMethod::copiedOnly;
+    pasteboard->acceptsText = false;
+    const InsertionResult result = deliver(target());
+    QVERIFY(!result.succeeded);
+    QCOMPARE(result.message, QStringLiteral("Kestavine couldn't put the prompt on the clipboard."));
+    QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::unknown));
+}
+
+QTEST_GUILESS_MAIN(tst_InsertionService)
+#include "tst_InsertionService.moc"
