@@ -21,10 +21,13 @@ public:
         std::iota(index.begin(), index.end(), qsizetype(0));
         // Keys are made once per element: comparing them is far cheaper than collating pairs.
         if (m_plain) {
-            // What the collator's compare() does for the C locale, without a key per element.
+            // The C locale's collator only folds case in compare(), so the keys are folded here.
+            std::vector<QString> keys;
+            keys.reserve(index.size());
+            for (const T& item : items) keys.push_back(titleOf(item).toCaseFolded());
             std::stable_sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) {
                 if (items[a].order != items[b].order) return items[a].order < items[b].order;
-                return QString::compare(titleOf(items[a]), titleOf(items[b]), Qt::CaseInsensitive) < 0;
+                return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
             });
         } else {
             std::vector<QCollatorSortKey> keys;
