@@ -26,30 +26,40 @@ std::optional<LocalCloud::Fault> LocalCloud::takeFault(const QString& path) {
     return std::exchange(m_fault, std::nullopt);
 }
 
+void LocalCloud::serve(const QHttpServerRequest& req, QHttpServerResponder&& responder, const Handler& handler) {
+    const auto fault = takeFault(req.url().path());
+    if (fault && fault->hang) {
+        // Never answered; the server keeps serving everyone else.
+        m_parked.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
+        return;
+    }
+    std::optional<QHttpServerResponse> answer;
+    if (fault && (fault->status || fault->body))
+        answer.emplace(fault->body.value_or(QByteArray()),
+                       static_cast<QHttpServerResponse::StatusCode>(fault->status.value_or(200)));
+    else
+        answer.emplace(handler(req));
+    if (!fault || fault->delayMs <= 0) {
+        answer->write(std::move(responder));
+        return;
+    }
+    // A slow answer that does not hold up the server's other requests.
+    auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
+    auto response = std::make_shared<QHttpServerResponse>(std::move(*answer));
+    QTimer::singleShot(fault->delayMs, this, [pending, response] { response->write(std::move(*pending)); });
+}
+
 void LocalCloud::route(const QString& pathPattern, QHttpServerRequest::Methods methods, Handler handler) {
     m_server.route(pathPattern, methods,
                    [this, handler](const QHttpServerRequest& req, QHttpServerResponder&& responder) {
-                       const auto fault = takeFault(req.url().path());
-                       if (fault && fault->hang) {
-                           // Never answered; the server keeps serving everyone else.
-                           m_parked.push_back(std::make_shared<QHttpServerResponder>(std::move(responder)));
-                           return;
-                       }
-                       std::optional<QHttpServerResponse> answer;
-                       if (fault && (fault->status || fault->body))
-                           answer.emplace(fault->body.value_or(QByteArray()),
-                                          static_cast<QHttpServerResponse::StatusCode>(fault->status.value_or(200)));
-                       else
-                           answer.emplace(handler(req));
-                       if (!fault || fault->delayMs <= 0) {
-                           answer->write(std::move(responder));
-                           return;
-                       }
-                       // A slow answer that does not hold up the server's other requests.
-                       auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
-                       auto response = std::make_shared<QHttpServerResponse>(std::move(*answer));
-                       QTimer::singleShot(fault->delayMs, this,
-                                          [pending, response] { response->write(std::move(*pending)); });
+                       serve(req, std::move(responder), handler);
+                   });
+}
+
+void LocalCloud::routeTree(const QString& prefix, QHttpServerRequest::Methods methods, Handler handler) {
+    m_server.route(prefix + QStringLiteral("<arg>"), methods,
+                   [this, handler](const QUrl&, const QHttpServerRequest& req, QHttpServerResponder&& responder) {
+                       serve(req, std::move(responder), handler);
                    });
 }
 

@@ -32,6 +32,9 @@ public:
     // Registers a route whose handler runs unless a fault takes the request.
     using Handler = std::function<QHttpServerResponse(const QHttpServerRequest&)>;
     void route(const QString& pathPattern, QHttpServerRequest::Methods methods, Handler handler);
+    // The same for every path under `prefix` (which ends with "/"): the handler reads the rest
+    // of the path from the request.
+    void routeTree(const QString& prefix, QHttpServerRequest::Methods methods, Handler handler);
 
     // A JSON answer.
     static QHttpServerResponse json(const QJsonObject& body, QHttpServerResponse::StatusCode status =
@@ -55,6 +58,7 @@ public:
 
 private:
     std::optional<Fault> takeFault(const QString& path);
+    void serve(const QHttpServerRequest& req, QHttpServerResponder&& responder, const Handler& handler);
 
     QHttpServer m_server;
     std::optional<Fault> m_fault;
@@ -67,3 +71,5 @@ void registerGoogleRoutes(LocalCloud& cloud);
 void registerIdentityRoutes(LocalCloud& cloud);
 void registerFirestoreRoutes(LocalCloud& cloud);
 void registerFunctionsRoutes(LocalCloud& cloud);
+// Loads Firestore documents from a JSON file: {"documents": [{"path": "...", "fields": {...}}]}.
+bool loadFirestoreSeed(const QString& path, QString* error);

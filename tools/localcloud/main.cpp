@@ -13,10 +13,20 @@ int main(int argc, char** argv) {
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
     parser.addOption(portOption);
+    QCommandLineOption seedOption(QStringLiteral("firestore-seed"),
+                                  QStringLiteral("JSON file of Firestore documents to start with."), QStringLiteral("file"));
+    parser.addOption(seedOption);
     QCommandLineOption clientOption(QStringLiteral("client-id"), QStringLiteral("The Google OAuth client id to accept."),
                                     QStringLiteral("id"));
     parser.addOption(clientOption);
     parser.process(app);
+    if (parser.isSet(seedOption)) {
+        QString error;
+        if (!loadFirestoreSeed(parser.value(seedOption), &error)) {
+            QTextStream(stderr) << "localcloud: cannot load " << parser.value(seedOption) << ": " << error << Qt::endl;
+            return 1;
+        }
+    }
 
     LocalCloud cloud;
     if (parser.isSet(clientOption)) cloud.googleClientID = parser.value(clientOption);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Protocols/FirestoreDocumentClient.h"
+#include "Utilities/Sleeper.h"
+
+#include <QHash>
+#include <QJsonObject>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+
+// An in-memory Firestore for store tests: collections keyed by their last path segment, a
+// latency spent on the injected sleeper (virtual time), scripted failures, and a call log.
+class FakeFirestoreClient : public FirestoreDocumentClient {
+public:
+    struct Call {
+        QString method; // "list", "create", "set"
+        QStringList segments;
+        QJsonObject fields; // the REST form of what was written
+        QString token;
+    };
+
+    explicit FakeFirestoreClient(std::shared_ptr<Sleeper> sleeper = nullptr) : m_sleeper(std::move(sleeper)) {}
+
+    QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;
+    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, FirestoreFields fields,
+                                                  QString idToken) override;
+    QCoro::Task<> setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) override;
+
+    // A document from its REST JSON form, e.g. {"name": ".../p1", "fields": {...}}.
+    static FirestoreDocument document(const QJsonObject& json);
+    // A document named <id> whose fields are string values.
+    static FirestoreDocument stringDocument(const QString& id, const QList<std::pair<QString, QString>>& fields);
+
+    std::chrono::milliseconds latency{0};       // of every request
+    std::chrono::milliseconds createLatency{0}; // added to a create, after the server stored it
+    QHash<QString, QList<FirestoreDocument>> collections;
+    QHash<QString, std::exception_ptr> listFailures; // by collection, thrown after the latency
+    std::exception_ptr writeFailure;
+    QList<Call> calls;
+    int callCount(const QString& method) const;
+
+private:
+    QCoro::Task<> wait();
+    std::shared_ptr<Sleeper> m_sleeper;
+    int m_created = 0;
+};
