@@ -1,5 +1,17 @@
 #include "AppState.h"
 
+#include "Services/AccessibilityService.h"
+#include "Services/AuthService.h"
+#include "Services/FirestoreRESTClient.h"
+#include "Services/HotkeyService.h"
+#include "Services/InsertionService.h"
+#include "Services/LibraryStore.h"
+#include "Services/RecentUsageStore.h"
+#include "System/linux/AtspiAccessibility.h"
+#include "System/linux/EwmhWorkspace.h"
+#include "System/linux/X11FocusEventMonitor.h"
+#include "System/linux/X11Pasteboard.h"
+#include "System/linux/XTestKeyStrokes.h"
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/PromptSearchRanker.h"
@@ -45,6 +57,59 @@ AppState::AppState(Services services, QObject* parent) : ObservableObject(parent
 }
 
 AppState::~AppState() = default;
+
+AppState& AppState::shared() {
+    // Never released: every service, subscription and registration lives as long as the process.
+    static AppState* const instance = new AppState(makeSystemServices());
+    return *instance;
+}
+
+AppState::Services AppState::makeSystemServices() {
+    Services s;
+    s.configuration = AppConfiguration::load();
+    // The two process-wide singletons are only referred to.
+    s.preferences = std::shared_ptr<PreferenceStore>(std::shared_ptr<PreferenceStore>(), &PreferenceStore::shared());
+    s.permissions = std::make_shared<PermissionsService>();
+    s.recents = std::make_shared<RecentUsageStore>();
+    s.hotkeyService = std::shared_ptr<HotkeyService>(std::shared_ptr<HotkeyService>(), &HotkeyService::shared());
+    s.launchAtLoginService = std::make_shared<LaunchAtLoginService>();
+    s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
+
+    const FirebaseRuntimeConfiguration& firebase = s.configuration.firebase;
+    auto account = std::make_shared<AuthService>(
+        AuthService::Configuration{firebase.apiKey, firebase.clientID, firebase.reversedClientID, firebase.isConfigured(),
+                                   s.configuration.endpoints},
+        AuthService::Dependencies::system());
+    s.authService = account;
+    s.libraryStore = std::make_shared<LibraryStore>(
+        std::make_shared<FirestoreRESTClient>(s.configuration.endpoints, firebase.projectID), account,
+        s.configuration.logicalLibraryAppID, s.configuration.publicShareBaseURL);
+    s.promptOptimizationService =
+        std::make_shared<PromptOptimizationService>(s.configuration.endpoints, firebase.projectID, account);
+    s.updateService = std::make_shared<UpdateService>(s.configuration.endpoints.releaseFeed, QStringLiteral(KESTAVINE_VERSION));
+
+    auto workspace = std::make_shared<EwmhWorkspace>();
+    auto pasteboard = std::make_shared<X11Pasteboard>();
+    auto accessibility = std::make_shared<AccessibilityService>(std::make_shared<AtspiAccessibility>(), workspace);
+    s.accessibilityService = accessibility;
+    // Read afresh at every delivery.
+    const std::shared_ptr<PermissionsService> permissions = s.permissions;
+    const std::shared_ptr<PreferenceStore> preferences = s.preferences;
+    s.insertionService = std::make_shared<InsertionService>(
+        InsertionService::Inputs{[permissions] { return permissions->accessibilityGranted(); },
+                                 [permissions] { return permissions->postEventGranted(); },
+                                 [preferences] { return preferences->preferredInsertionMethod(); }},
+        InsertionService::Roles{accessibility, pasteboard, std::make_shared<XTestKeyStrokes>(), workspace});
+    s.pasteboard = pasteboard;
+    s.workspace = workspace;
+
+    s.ownProcessID = QCoreApplication::applicationPid();
+    // Our windows carry the application name as their class, which the workspace reports as the
+    // bundle identifier.
+    if (const QString name = QCoreApplication::applicationName(); !name.isEmpty()) s.ownBundleIdentifier = name;
+    s.focusEvents = std::make_shared<X11FocusEventMonitor>(s.ownProcessID);
+    return s;
+}
 
 // MARK: start-up
 

@@ -20,6 +20,7 @@
 #include "Services/LaunchAtLoginService.h"
 #include "Services/PermissionsService.h"
 #include "Services/PreferenceStore.h"
+#include "Services/PromptOptimizationService.h"
 #include "Services/UpdateService.h"
 #include "System/FocusEventMonitor.h"
 #include "System/Pasteboard.h"
@@ -42,7 +43,6 @@
 #include <vector>
 
 class QWindow;
-class PromptOptimizationService;
 
 // The hub every view observes and calls: the UI state that outlives a view, the services, the
 // derived lists, palette invocation with target resolution, and the prompt and skill actions.
@@ -66,7 +66,7 @@ public:
         std::shared_ptr<FirebaseBootstrap> firebaseBootstrap;
         std::shared_ptr<AccountProviding> authService;
         std::shared_ptr<PromptLibraryProviding> libraryStore;
-        std::shared_ptr<PromptOptimizationService> promptOptimizationService; // none in unit tests
+        std::shared_ptr<PromptOptimizationService> promptOptimizationService;
         std::shared_ptr<UpdateService> updateService;
         std::shared_ptr<FocusCapturing> accessibilityService;
         std::shared_ptr<TextDelivering> insertionService;
@@ -117,7 +117,7 @@ public:
     FirebaseBootstrap& firebaseBootstrap() const { return *m_services.firebaseBootstrap; }
     AccountProviding& authService() const { return *m_services.authService; }
     PromptLibraryProviding& libraryStore() const { return *m_services.libraryStore; }
-    PromptOptimizationService* promptOptimizationService() const { return m_services.promptOptimizationService.get(); }
+    PromptOptimizationService& promptOptimizationService() const { return *m_services.promptOptimizationService; }
     UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }

@@ -5,6 +5,7 @@
 #include "support/FakeAccount.h"
 #include "support/FakeEventPostingAccess.h"
 #include "support/FakeFocusCapture.h"
+#include "support/FakeIDTokenProvider.h"
 #include "support/FakeLibrary.h"
 #include "support/FakeLocalServices.h"
 #include "support/FakeLoginItem.h"
@@ -88,6 +89,8 @@ struct AppStateFixture {
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
         s.authService = account;
         s.libraryStore = library;
+        s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
+            Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
         s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"));
         s.accessibilityService = focus;
         s.insertionService = delivery;

@@ -1,16 +1,110 @@
+#include "AppState.h"
+#include "Services/HotkeyService.h"
+#include "Services/LaunchAtLoginService.h"
+#include "support/TargetProcess.h"
+
+#include <QGuiApplication>
 #include <QTest>
 
-// End to end on the harness's desktop: a field of a real target application is focused, the
-// palette is invoked, the resolved target is that field, and the insert action writes into it.
-// It runs over the live accessibility and insertion services, which are not in this tree yet.
+// The process's own state over the real services on the harness's desktop: it starts, and a
+// palette invocation over a field of a real target application resolves that field and inserts
+// into it.
 class tst_PaletteInvocation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void invocationResolvesAndInsertsIntoFocusedField() {
-        QSKIP("waits for AccessibilityService and InsertionService with their AT-SPI, EWMH and clipboard roles "
-              "(the delivery work), which the state hub's live services are built from");
-    }
+    void initTestCase();
+    void sharedStateStartsOnTheDesktop();
+    void invocationResolvesAndInsertsIntoFocusedField_data();
+    void invocationResolvesAndInsertsIntoFocusedField();
+
+private:
+    int presented = 0;
+    int dismissed = 0;
 };
+
+void tst_PaletteInvocation::initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X11 display (run through the harness)");
+}
+
+void tst_PaletteInvocation::sharedStateStartsOnTheDesktop() {
+    AppState& state = AppState::shared();
+    QCOMPARE(&AppState::shared(), &state);
+    state.presentPaletteAction = [this] { ++presented; };
+    state.dismissPaletteAction = [this] { ++dismissed; };
+
+    // The bootstrap ran: configuration message, focus tracking, permissions, the corrected
+    // launch-at-login preference.
+    QCOMPARE(state.firebaseBootstrap().statusMessage, FirebaseBootstrap::message(state.configuration()));
+    QCOMPARE(state.configurationIssue(), state.firebaseBootstrap().statusMessage);
+    QVERIFY(state.isFocusTrackingInstalled());
+    QVERIFY2(state.permissions().accessibilityGranted(), "the harness turns the accessibility interface on");
+    QCOMPARE(state.preferences().launchAtLoginEnabled(), state.launchAtLoginService().isEnabled());
+    // A shortcut the desktop refused is reported, never silently lost.
+    if (!HotkeyService::shared().isRegistered()) {
+        QVERIFY(state.lastInsertionResult());
+        QCOMPARE(state.lastInsertionResult()->message, AppState::shortcutInUseMessage(state.preferences().preferredShortcut()));
+    }
+
+    // The session restore runs in the event loop; the fresh home holds no session.
+    QTest::qWait(300);
+    QVERIFY(!state.authService().signedInUser().get());
+    QCOMPARE(state.preferences().lastSignedInUserID(), std::nullopt);
+    QVERIFY(state.libraryStore().currentPrompts().isEmpty());
+    QCOMPARE(presented, 0);
+}
+
+void tst_PaletteInvocation::invocationResolvesAndInsertsIntoFocusedField_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("role");
+    QTest::newRow("line edit") << "line" << "AXTextField";
+    QTest::newRow("plain-text edit") << "plain" << "AXTextArea";
+}
+
+void tst_PaletteInvocation::invocationResolvesAndInsertsIntoFocusedField() {
+    QFETCH(QString, widget);
+    QFETCH(QString, role);
+    AppState& state = AppState::shared();
+    TargetProcess app(TargetProcess::Kind::qt, QStringLiteral("Palette Target"));
+    QVERIFY(app.isReady());
+    app.set(widget, QStringLiteral("Dear team, "));
+    app.focus(widget);
+
+    // The focus event reaches the accessibility bus a moment after the window is active.
+    const int presentedBefore = presented;
+    QDeadlineTimer deadline(8000);
+    std::shared_ptr<FocusedTarget> target;
+    while (!deadline.hasExpired()) {
+        state.pickerAutoFocusSearch = true;
+        state.handlePaletteInvocation(true);
+        target = state.focusedTarget();
+        if (target && target->pid == app.pid() && target->role == role) break;
+        QTest::qWait(50);
+    }
+    QVERIFY(target);
+    QCOMPARE(target->pid, app.pid());
+    QCOMPARE(target->role, std::optional<QString>(role));
+    QVERIFY(presented > presentedBefore);
+    QVERIFY(state.palettePresented());
+    QVERIFY(!state.lastInsertionResult());
+    QCOMPARE(state.query(), QString());
+
+    const PromptItem prompt{QStringLiteral("e2e-") + widget, QStringLiteral("Greeting"), QStringLiteral("thanks for the review."),
+                            QStringLiteral("c1"), 0, std::nullopt};
+    const int dismissedBefore = dismissed;
+    state.use(prompt);
+    QVERIFY(!state.lastInsertionResult()); // the delivery runs after the call returned
+    QTRY_VERIFY_WITH_TIMEOUT(state.lastInsertionResult().has_value(), 5000);
+
+    const InsertionResult result = *state.lastInsertionResult();
+    QVERIFY2(result.succeeded, qPrintable(result.message));
+    QCOMPARE(result.method, std::optional(InsertionMethod::accessibility));
+    QCOMPARE(result.message, QStringLiteral("Prompt inserted with Accessibility."));
+    QCOMPARE(app.get(widget).first, QStringLiteral("Dear team, thanks for the review."));
+    QVERIFY(!state.insertionRecovery());
+    QCOMPARE(dismissed, dismissedBefore + 1);
+    QVERIFY(!state.palettePresented());
+    QCOMPARE(state.recents().recentIDs().value(0), prompt.id);
+}
 
 QTEST_MAIN(tst_PaletteInvocation)
 #include "tst_PaletteInvocation.moc"
