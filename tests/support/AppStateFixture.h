@@ -38,6 +38,8 @@ struct AppStateFixture {
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
+    // Used in place of `library` when set (for instance the real store).
+    std::shared_ptr<PromptLibraryProviding> libraryStore;
     std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
     std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
     std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
@@ -88,7 +90,7 @@ struct AppStateFixture {
         s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItem);
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
         s.authService = account;
-        s.libraryStore = library;
+        s.libraryStore = libraryStore ? libraryStore : library;
         s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
             Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
         s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"));

@@ -1,4 +1,6 @@
+#include "Services/LibraryStore.h"
 #include "support/AppStateFixture.h"
+#include "support/FakeFirestoreClient.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,6 +17,7 @@ private Q_SLOTS:
     void launchAtLoginFollowsTheAutostartEntry();
     void onboardingCompletesOnceAndStays();
     void signedInUserBindsAndSignOutUnbinds();
+    void signedInUserLoadsTheLibraryStore();
     void signInAwaitsTheAccountThenEvaluates();
     void signOutClearsWhatBelongedToTheAccount();
     void permissionOperations();
@@ -153,6 +156,37 @@ void tst_AppState::signedInUserBindsAndSignOutUnbinds() {
     QCOMPARE(f.account->signOuts, 1);
     QCOMPARE(f.preferences->lastSignedInUserID(), std::nullopt);
     QCOMPARE(f.library->events.last(), QStringLiteral("unbind"));
+}
+
+void tst_AppState::signedInUserLoadsTheLibraryStore() {
+    AppStateFixture f;
+    auto firestore = std::make_shared<FakeFirestoreClient>(f.time);
+    firestore->collections.insert(QStringLiteral("categories"),
+                                  {FakeFirestoreClient::stringDocument(QStringLiteral("c1"), {{"name", "Writing"}})});
+    firestore->collections.insert(
+        QStringLiteral("prompts"),
+        {FakeFirestoreClient::stringDocument(QStringLiteral("p1"), {{"title", "Hello"}, {"text", "Hi"}, {"categoryId", "c1"}}),
+         FakeFirestoreClient::stringDocument(QStringLiteral("p2"), {{"title", "Apology"}, {"text", "Sorry"}, {"categoryId", "c1"}})});
+    auto store = std::make_shared<LibraryStore>(firestore, std::make_shared<FakeIDTokenProvider>(), QStringLiteral("app"),
+                                                QUrl(QStringLiteral("https://k.app")), f.time, f.time);
+    f.libraryStore = store;
+    auto& state = f.make();
+    QCOMPARE(store->boundUserID(), std::nullopt);
+
+    f.signIn(QStringLiteral("u-7"));
+    f.settle();
+    QCOMPARE(store->boundUserID(), std::optional<QString>(QStringLiteral("u-7")));
+    QVERIFY(store->syncState->isSynced());
+    QStringList visible;
+    for (const auto& p : state.visiblePrompts()) visible.append(p.id);
+    QCOMPARE(visible, (QStringList{QStringLiteral("p2"), QStringLiteral("p1")}));
+    QCOMPARE(state.categoriesByID().value(QStringLiteral("c1")).name, QStringLiteral("Writing"));
+    QCOMPARE(state.selectedPrompt()->id, QStringLiteral("p2"));
+
+    state.signOut();
+    QCOMPARE(store->boundUserID(), std::nullopt);
+    QVERIFY(state.visiblePrompts().isEmpty());
+    QVERIFY(state.categoriesByID().isEmpty());
 }
 
 void tst_AppState::signInAwaitsTheAccountThenEvaluates() {
