@@ -53,8 +53,8 @@ public:
     enum class PendingVariableAction { insert, copy };
     enum class RootDestination { onboarding, library, settings };
 
-    // Everything the state is built from, in the order the process creates it. The state owns
-    // them for its life; AppState::shared() builds the real ones.
+    // Everything the state is built from, in the order the process creates it, kept for the
+    // state's life; makeSystemServices() builds the real ones.
     struct Services {
         AppConfiguration configuration = AppConfiguration::fallback();
         std::shared_ptr<PreferenceStore> preferences;
