@@ -4,7 +4,17 @@
 #include "support/TargetProcess.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTest>
+
+namespace {
+// Key strokes from a process of its own, through XTest like a user's.
+bool xdotool(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    return process.waitForFinished(10000) && process.exitCode() == 0;
+}
+} // namespace
 
 // The process's own state over the real services on the harness's desktop: it starts, and a
 // palette invocation over a field of a real target application resolves that field and inserts
@@ -56,13 +66,16 @@ void tst_PaletteInvocation::sharedStateStartsOnTheDesktop() {
 void tst_PaletteInvocation::invocationResolvesAndInsertsIntoFocusedField_data() {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QString>("role");
-    QTest::newRow("line edit") << "line" << "AXTextField";
-    QTest::newRow("plain-text edit") << "plain" << "AXTextArea";
+    QTest::addColumn<bool>("byHotkey");
+    QTest::newRow("line edit") << "line" << "AXTextField" << false;
+    QTest::newRow("plain-text edit") << "plain" << "AXTextArea" << false;
+    QTest::newRow("line edit, by the hot key") << "line" << "AXTextField" << true;
 }
 
 void tst_PaletteInvocation::invocationResolvesAndInsertsIntoFocusedField() {
     QFETCH(QString, widget);
     QFETCH(QString, role);
+    QFETCH(bool, byHotkey);
     AppState& state = AppState::shared();
     TargetProcess app(TargetProcess::Kind::qt, QStringLiteral("Palette Target"));
     QVERIFY(app.isReady());
@@ -81,6 +94,18 @@ void tst_PaletteInvocation::invocationResolvesAndInsertsIntoFocusedField() {
         QTest::qWait(50);
     }
     QVERIFY(target);
+    if (byHotkey) {
+        // The default shortcut, registered at start-up, reaches the invocation on its own.
+        QVERIFY2(HotkeyService::shared().isRegistered(), "the desktop refused the default shortcut");
+        state.focusedTarget = std::shared_ptr<FocusedTarget>();
+        state.pickerAutoFocusSearch = false;
+        const int before = presented;
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+p")}));
+        QTRY_VERIFY_WITH_TIMEOUT(presented > before, 5000);
+        QVERIFY(state.pickerAutoFocusSearch());
+        target = state.focusedTarget();
+        QVERIFY(target);
+    }
     QCOMPARE(target->pid, app.pid());
     QCOMPARE(target->role, std::optional<QString>(role));
     QVERIFY(presented > presentedBefore);
