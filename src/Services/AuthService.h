@@ -2,6 +2,7 @@
 
 #include "Models/Endpoints.h"
 #include "Models/KestavineUserSession.h"
+#include "Protocols/AccountProviding.h"
 #include "Protocols/IDTokenProvider.h"
 #include "Services/AuthError.h"
 #include "Services/GoogleTokenResponse.h"
@@ -29,7 +30,7 @@ class UserDefaults;
 // The account of the signed-in user: Google sign-in with PKCE in the browser, the Firebase
 // session kept in the secure store, restored at start-up and refreshed before it expires, and
 // the bearer token for every other cloud call. Main thread only.
-class AuthService final : public ObservableObject, public IDTokenProvider {
+class AuthService final : public ObservableObject, public IDTokenProvider, public AccountProviding {
     Q_OBJECT
 public:
     // The cloud client settings the service needs (from AppConfiguration).
@@ -62,9 +63,10 @@ public:
     const Configuration& configuration() const { return m_configuration; }
     inline static const QString storageKey = QStringLiteral("kestavine.oauthSession");
 
-    QCoro::Task<> signIn(QWindow* presentingWindow);
-    void signOut();
-    void start();
+    Published<std::optional<KestavineUserSession>>& signedInUser() override { return currentUser; }
+    QCoro::Task<> signIn(QWindow* presentingWindow) override;
+    void signOut() override;
+    void start() override;
     QCoro::Task<> restorePreviousSignInIfNeeded();
     QCoro::Task<QString> validFirebaseIDToken() override;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/KeyboardShortcut.h"
+#include "Protocols/HotkeyRegistering.h"
 #include "System/HotkeyGrabber.h"
 
 #include <QObject>
@@ -10,7 +11,7 @@
 
 // The user's shortcut as the one system-wide hot key. Each press runs the handler of the current
 // registration in a main-thread task of its own, after the press has been acknowledged.
-class HotkeyService final : public QObject {
+class HotkeyService final : public QObject, public HotkeyRegistering {
     Q_OBJECT
 public:
     // The one service of the process, over the X11 key grab; made on first use.
@@ -20,7 +21,7 @@ public:
 
     // Releases the registered hot key, then registers `shortcut` with `handler`. Returns whether
     // the system accepted it; after a refusal no hot key is registered and presses do nothing.
-    bool registerShortcut(const KeyboardShortcut& shortcut, std::function<void()> handler);
+    bool registerShortcut(const KeyboardShortcut& shortcut, std::function<void()> handler) override;
     bool isRegistered() const { return m_registered; }
 
 private:

@@ -4,6 +4,7 @@
 #include "Models/InsertionMethod.h"
 #include "Models/InsertionResult.h"
 #include "Models/RenderedPrompt.h"
+#include "Protocols/TextDelivering.h"
 #include "Services/AccessibilityService.h"
 #include "System/KeyStrokes.h"
 #include "System/Pasteboard.h"
@@ -22,7 +23,7 @@
 // accessibility interface, by pasting it through the clipboard (which is put back afterwards),
 // or by only copying it. Never throws: every outcome is an InsertionResult. Deliveries run one
 // at a time; a second one waits for the first.
-class InsertionService : public QObject {
+class InsertionService final : public QObject, public TextDelivering {
     Q_OBJECT
 public:
     // What the service reads afresh at every delivery (the permission flags and the preference).
@@ -41,7 +42,7 @@ public:
 
     InsertionService(Inputs inputs, Roles roles, QObject* parent = nullptr);
 
-    QCoro::Task<InsertionResult> insert(RenderedPrompt prompt, std::shared_ptr<FocusedTarget> target);
+    QCoro::Task<InsertionResult> insert(RenderedPrompt prompt, std::shared_ptr<FocusedTarget> target) override;
 
     // The stroke that pastes into a window of this class.
     static KeyStrokes::PasteStroke pasteStrokeFor(const WindowClass& windowClass);

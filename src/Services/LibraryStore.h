@@ -6,6 +6,7 @@
 #include "Models/SyncState.h"
 #include "Protocols/FirestoreDocumentClient.h"
 #include "Protocols/IDTokenProvider.h"
+#include "Protocols/PromptLibraryProviding.h"
 #include "Services/LibraryOrdering.h"
 #include "Utilities/Clock.h"
 #include "Utilities/MainTask.h"
@@ -23,7 +24,7 @@
 // The signed-in user's library (categories, prompts, skills) kept in step with Firestore:
 // loaded when bound, refreshed every 45 seconds, extended by creates, published as share links.
 // Main thread only.
-class LibraryStore final : public ObservableObject {
+class LibraryStore final : public ObservableObject, public PromptLibraryProviding {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds refreshInterval = std::chrono::seconds(45);
@@ -40,8 +41,8 @@ public:
     Published<SyncState> syncState{this, SyncState::idle()};
 
     // Binding to a new user empties the lists, loads at once and every 45 seconds after.
-    void bind(const QString& userID);
-    void unbind();
+    void bind(const QString& userID) override;
+    void unbind() override;
     // A fresh load of all three lists, replacing a running one. Returns at once.
     void refreshNow();
     std::optional<QString> boundUserID() const { return m_boundUserID; }
@@ -52,9 +53,13 @@ public:
     QCoro::Task<SkillItem> createSkill(QString title, QString text, std::optional<QString> sourceFilename);
 
     // Each writes a public copy and returns its link; the lists stay as they are.
-    QCoro::Task<QUrl> sharePrompt(PromptItem prompt);
-    QCoro::Task<QUrl> shareSkill(SkillItem skill);
-    QCoro::Task<QUrl> shareCategory(PromptCategory category);
+    QCoro::Task<QUrl> sharePrompt(PromptItem prompt) override;
+    QCoro::Task<QUrl> shareSkill(SkillItem skill) override;
+    QCoro::Task<QUrl> shareCategory(PromptCategory category) override;
+
+    QList<PromptCategory> currentCategories() const override { return categories(); }
+    QList<PromptItem> currentPrompts() const override { return prompts(); }
+    QList<SkillItem> currentSkills() const override { return skills(); }
 
     // Documents to records, every missing or unusable field taking its default.
     static PromptCategory makeCategory(const FirestoreDocument& document);

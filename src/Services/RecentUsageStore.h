@@ -3,6 +3,7 @@
 #include "Models/PromptItem.h"
 #include "Models/RecentPromptRecord.h"
 #include "Models/SkillItem.h"
+#include "Protocols/RecentUsageRecording.h"
 #include "Services/UserDefaults.h"
 #include "Utilities/Clock.h"
 #include "Utilities/Published.h"
@@ -15,7 +16,7 @@
 
 // The prompts and skills used most recently, newest first, at most 20 of each, kept in the user
 // defaults store as JSON arrays and written after every change.
-class RecentUsageStore final : public ObservableObject {
+class RecentUsageStore final : public ObservableObject, public RecentUsageRecording {
     Q_OBJECT
 public:
     static inline const QString promptsKey = QStringLiteral("recentPromptRecords");
@@ -28,10 +29,10 @@ public:
     Published<QList<RecentPromptRecord>> recents{this};
     Published<QList<RecentSkillRecord>> recentSkills{this};
 
-    void record(const PromptItem& prompt, const std::optional<QString>& categoryName);
-    void record(const SkillItem& skill);
-    QStringList recentIDs() const;
-    QStringList recentSkillIDs() const;
+    void record(const PromptItem& prompt, const std::optional<QString>& categoryName) override;
+    void record(const SkillItem& skill) override;
+    QStringList recentIDs() const override;
+    QStringList recentSkillIDs() const override;
 
     // One line of at most 110 user-perceived characters: line feeds become spaces, and a text
     // of 111 or more characters is cut to 107 followed by "...".

@@ -144,6 +144,7 @@ void tst_BrowserSignIn::ignoresOtherSchemesAndNoListener() {
     QCOMPARE(out.calls, 0);  // still waiting for its own callback
     QCOMPARE(handOff(scheme.toUpper() + ":/oauthredirect?code=c", m_socket), 0);  // schemes ignore case
     QCOMPARE(out.calls, 1);
+    time->advance(std::chrono::minutes(11));  // ends the time-limit task
 }
 
 void tst_BrowserSignIn::cancelAndTimeLimitEndAsCancelled() {
@@ -174,6 +175,7 @@ void tst_BrowserSignIn::cancelAndTimeLimitEndAsCancelled() {
     session.cancel();
     QCOMPARE(out.calls, 1);
     QVERIFY(out.cancelled);
+    time->advance(std::chrono::minutes(11));  // ends the time-limit task
 }
 
 void tst_BrowserSignIn::failsToStartWhenTheBrowserCannotOpen() {

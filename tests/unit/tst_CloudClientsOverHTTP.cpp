@@ -1,6 +1,7 @@
 #include "Services/FirestoreRESTClient.h"
 #include "Services/LibraryStore.h"
 #include "Services/PromptOptimizationService.h"
+#include "Utilities/VirtualTime.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/ScriptedHTTPServer.h"
 #include "support/TaskOutcome.h"
@@ -200,8 +201,11 @@ void tst_CloudClientsOverHTTP::badAnswerKeepsTheStoresLists() {
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
     ScriptedHTTPServer server;
+    // The 45-second timer in virtual time, so no sleep outlives the test.
+    auto time = std::make_shared<VirtualTime>();
     LibraryStore store(std::make_shared<FirestoreRESTClient>(endpointsFor(server), QStringLiteral("demo-test"), 400ms),
-                       std::make_shared<FakeIDTokenProvider>(), QStringLiteral("app"), QUrl(QStringLiteral("https://k.app")));
+                       std::make_shared<FakeIDTokenProvider>(), QStringLiteral("app"), QUrl(QStringLiteral("https://k.app")),
+                       time, time);
     server.enqueue(200, page({"cat"}));
     server.enqueue(200, page({"p2", "p1"}));
     server.enqueue(200, page({"s"}));
@@ -218,6 +222,8 @@ void tst_CloudClientsOverHTTP::badAnswerKeepsTheStoresLists() {
     QCOMPARE(store.prompts.get(), before);
     QCOMPARE(store.categories->size(), 1);
     QCOMPARE(store.skills->size(), 1);
+    store.unbind();
+    time->advance(LibraryStore::refreshInterval);
 }
 
 void tst_CloudClientsOverHTTP::refusedPathSendsNothing() {

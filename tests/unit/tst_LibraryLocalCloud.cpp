@@ -1,5 +1,6 @@
 #include "Services/FirestoreRESTClient.h"
 #include "Services/LibraryStore.h"
+#include "Utilities/VirtualTime.h"
 #include "support/EmulatorREST.h"
 #include "support/FakeIDTokenProvider.h"
 
@@ -52,8 +53,11 @@ void tst_LibraryLocalCloud::demoLibraryLoadsAndSurvivesFaults() {
     QFETCH(QString, message);
     Endpoints endpoints;
     endpoints.firestore = QUrl(m_base);
+    // The 45-second timer in virtual time, so no sleep outlives the test.
+    auto time = std::make_shared<VirtualTime>();
     LibraryStore store(std::make_shared<FirestoreRESTClient>(endpoints, QStringLiteral("demo"), 500ms),
-                       std::make_shared<FakeIDTokenProvider>(), QStringLiteral("kestavine-demo"), QUrl(QStringLiteral("https://k.app")));
+                       std::make_shared<FakeIDTokenProvider>(), QStringLiteral("kestavine-demo"), QUrl(QStringLiteral("https://k.app")),
+                       time, time);
     store.bind(QStringLiteral("demo-user"));
     QTRY_VERIFY(store.syncState->isSynced());
     QCOMPARE(store.categories->size(), 3);
@@ -68,6 +72,8 @@ void tst_LibraryLocalCloud::demoLibraryLoadsAndSurvivesFaults() {
     QCOMPARE(store.syncState->errorMessage(), message);
     QCOMPARE(store.prompts.get(), prompts);
     QCOMPARE(store.skills->size(), 2);
+    store.unbind();
+    time->advance(LibraryStore::refreshInterval);
 }
 
 QTEST_GUILESS_MAIN(tst_LibraryLocalCloud)

@@ -1,5 +1,7 @@
 #include "System/linux/URLSchemeRegistration.h"
 
+#include "System/linux/DesktopEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -58,16 +60,7 @@ bool URLSchemeRegistration::isValidScheme(const QString& scheme) {
 }
 
 QString URLSchemeRegistration::execLine(const QString& executablePath) {
-    QString quoted;
-    for (const QChar c : executablePath) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += c;
-    }
-    // "%" starts a field code in Exec; "\\" must itself be escaped once more by the file format.
-    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return QLatin1Char('"') + quoted + QStringLiteral("\" %u");
+    return DesktopEntry::execArgument(executablePath) + QStringLiteral(" %u");
 }
 
 bool URLSchemeRegistration::registerScheme(const QString& scheme, const QString& executablePath) {

@@ -1,5 +1,7 @@
 #include "System/linux/XdgAutostartLoginItem.h"
 
+#include "System/linux/DesktopEntry.h"
+
 #include "Utilities/KestavineError.h"
 
 #include <QCoreApplication>
@@ -17,30 +19,7 @@ QString XdgAutostartLoginItem::defaultEntryPath() {
     return base + QStringLiteral("/autostart/com.kestavine.Kestavine.desktop");
 }
 
-QString XdgAutostartLoginItem::execValue(const QString& program) {
-    // Quoted argument: ", `, $ and \ take a backslash. Then the string escapes of the file
-    // format (\\, \n, \t, \r), and %% for a literal % (field codes).
-    QString quoted;
-    for (const QChar ch : program) {
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
-            quoted += QLatin1Char('\\');
-        quoted += ch;
-    }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-
-    QString value;
-    for (const QChar ch : quoted) {
-        switch (ch.unicode()) {
-        case '\\': value += QStringLiteral("\\\\"); break;
-        case '\n': value += QStringLiteral("\\n"); break;
-        case '\t': value += QStringLiteral("\\t"); break;
-        case '\r': value += QStringLiteral("\\r"); break;
-        case '%': value += QStringLiteral("%%"); break;
-        default: value += ch;
-        }
-    }
-    return value;
-}
+QString XdgAutostartLoginItem::execValue(const QString& program) { return DesktopEntry::execArgument(program); }
 
 QByteArray XdgAutostartLoginItem::entryText(const QString& executable) {
     QString text = QStringLiteral("[Desktop Entry]\n"

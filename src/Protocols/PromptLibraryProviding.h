@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Models/PromptCategory.h"
+#include "Models/PromptItem.h"
+#include "Models/SkillItem.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+// What the state hub needs of the library store: its current lists (in library order), binding
+// to the signed-in user, and the three share operations (each writes a public share document and
+// yields its link, or throws).
+class PromptLibraryProviding {
+public:
+    virtual ~PromptLibraryProviding() = default;
+    virtual QList<PromptCategory> currentCategories() const = 0;
+    virtual QList<PromptItem> currentPrompts() const = 0;
+    virtual QList<SkillItem> currentSkills() const = 0;
+    virtual void bind(const QString& userID) = 0;
+    virtual void unbind() = 0;
+    virtual QCoro::Task<QUrl> sharePrompt(PromptItem prompt) = 0;
+    virtual QCoro::Task<QUrl> shareSkill(SkillItem skill) = 0;
+    virtual QCoro::Task<QUrl> shareCategory(PromptCategory category) = 0;
+};

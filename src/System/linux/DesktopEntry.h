@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Helpers for the desktop entries the app writes (autostart, URL scheme handler).
+namespace DesktopEntry {
+// `program` as one quoted argument of an Exec value: ", `, $ and \ take a backslash inside the
+// quotes, then the file format's string escapes apply and a literal % is written %%, so no path
+// can change the command.
+QString execArgument(const QString& program);
+} // namespace DesktopEntry

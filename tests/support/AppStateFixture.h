@@ -1,0 +1,128 @@
+#pragma once
+
+#include "AppState.h"
+#include "support/FakeAccessibilityTrust.h"
+#include "support/FakeAccount.h"
+#include "support/FakeEventPostingAccess.h"
+#include "support/FakeFocusCapture.h"
+#include "support/FakeIDTokenProvider.h"
+#include "support/FakeLibrary.h"
+#include "support/FakeLocalServices.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakePasteboard.h"
+#include "support/FakeTextDelivery.h"
+#include "support/FakeWorkspace.h"
+#include "Utilities/VirtualTime.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// An AppState over fakes in virtual time, with the real preference store (over a defaults file of
+// its own) and the real permissions service (over fake trust and event posting). This process is
+// pid 100, "Kestavine"; `editor` is another application that is running.
+struct AppStateFixture {
+    static constexpr qint32 ownPID = 100;
+
+    QTemporaryDir directory;
+    std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
+    std::unique_ptr<UserDefaults> defaults =
+        std::make_unique<UserDefaults>(directory.filePath(QStringLiteral("defaults.json")));
+    std::shared_ptr<PreferenceStore> preferences = std::make_shared<PreferenceStore>(*defaults);
+    // Both granted unless a test says otherwise; read by every refresh.
+    std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
+    std::shared_ptr<FakeEventPostingAccess> eventPosting = std::make_shared<FakeEventPostingAccess>();
+    std::shared_ptr<PermissionsService> permissions;
+    std::shared_ptr<FakeRecents> recents = std::make_shared<FakeRecents>();
+    std::shared_ptr<FakeHotkey> hotkey = std::make_shared<FakeHotkey>();
+    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
+    std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
+    // Used in place of `library` when set (for instance the real store).
+    std::shared_ptr<PromptLibraryProviding> libraryStore;
+    std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
+    std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
+    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
+    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
+    std::shared_ptr<FakeFocusEvents> focusEvents = std::make_shared<FakeFocusEvents>();
+
+    std::shared_ptr<FakeRunningApplication> editor =
+        std::make_shared<FakeRunningApplication>(4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
+    std::shared_ptr<FakeRunningApplication> self =
+        std::make_shared<FakeRunningApplication>(ownPID, QStringLiteral("Kestavine"), QStringLiteral("Kestavine"));
+
+    std::unique_ptr<AppState> state;
+    int presented = 0;
+    int dismissed = 0;
+
+    AppStateFixture() {
+        trust->trusted = true;
+        eventPosting->granted = true;
+        preferences->lastSignedInUserID = QStringLiteral("stale-uid");
+    }
+
+    // Ends the sleeps still waiting, so no suspended task outlives the test.
+    ~AppStateFixture() {
+        state.reset();
+        time->advance(std::chrono::minutes(10));
+    }
+
+    // A configuration whose cloud values are real ones, or the placeholders of the fallback.
+    static AppConfiguration configuration(bool configured) {
+        AppConfiguration c = AppConfiguration::fallback();
+        if (configured) {
+            c.firebase.apiKey = QStringLiteral("api-key");
+            c.firebase.googleAppID = QStringLiteral("1:2:ios:3");
+            c.firebase.clientID = QStringLiteral("client.apps.googleusercontent.com");
+            c.firebase.reversedClientID = QStringLiteral("com.googleusercontent.apps.client");
+        }
+        return c;
+    }
+
+    AppState& make(bool configured = true) {
+        permissions = std::make_shared<PermissionsService>(trust, eventPosting, time);
+        AppState::Services s;
+        s.configuration = configuration(configured);
+        s.preferences = preferences;
+        s.permissions = permissions;
+        s.recents = recents;
+        s.hotkeyService = hotkey;
+        s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItem);
+        s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
+        s.authService = account;
+        s.libraryStore = libraryStore ? libraryStore : library;
+        s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
+            Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
+        s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"));
+        s.accessibilityService = focus;
+        s.insertionService = delivery;
+        s.pasteboard = pasteboard;
+        s.workspace = workspace;
+        s.focusEvents = focusEvents;
+        s.clock = time;
+        s.sleeper = time;
+        s.ownProcessID = ownPID;
+        s.ownBundleIdentifier = QStringLiteral("Kestavine");
+        state = std::make_unique<AppState>(std::move(s));
+        state->presentPaletteAction = [this] { ++presented; };
+        state->dismissPaletteAction = [this] { ++dismissed; };
+        return *state;
+    }
+
+    // Runs the tasks that are due without moving time.
+    void settle() { time->advance(std::chrono::milliseconds(0)); }
+    void advance(int ms) { time->advance(std::chrono::milliseconds(ms)); }
+
+    void signIn(const QString& uid = QStringLiteral("uid-1")) {
+        account->user = KestavineUserSession{uid, QStringLiteral("a@example.com"), std::nullopt, std::nullopt};
+    }
+
+    // The plain text on the clipboard.
+    QString clipboardText() const {
+        for (const auto& [format, data] : pasteboard->clipboard.formats)
+            if (format == QLatin1String("text/plain")) return QString::fromUtf8(data);
+        return QString();
+    }
+    void setClipboardText(const QString& text) { pasteboard->clipboard = FakePasteboard::textContents(text); }
+    qsizetype clipboardWrites() const { return pasteboard->operations.count(QStringLiteral("write")); }
+};
