@@ -5,8 +5,21 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
+
+// A text of a fetched document, held by the answer it came from: UTF-8 as the fast parser left
+// it, or Qt's string where Qt's parser read the answer. Made a QString only when read.
+struct FirestoreReadText {
+    std::string_view utf8;
+    const QString* utf16 = nullptr;
+
+    QString toString() const {
+        return utf16 ? *utf16 : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+};
 
 // What the library reads of one typed value of a fetched document: the members of the kinds it
 // understands, each only when it has the expected JSON type. Anything else reads as nothing.
@@ -15,20 +28,27 @@ struct FirestoreReadValue {
     quint8 members = 0; // which of the members below were present with their expected type
     bool booleanValue = false;
     double doubleValue = 0;
-    QString stringValue;
-    QString integerValue; // 64-bit integers arrive as decimal strings
-    QString timestampValue;
+    FirestoreReadText stringValue;
+    FirestoreReadText integerValue; // 64-bit integers arrive as decimal strings
+    FirestoreReadText timestampValue;
 
     bool has(Member member) const { return (members & member) != 0; }
 };
 
-// A document of a Firestore answer: its resource name and its typed fields. Decoded straight
-// from the answer body, without an intermediate JSON tree (a library answer can be megabytes).
-struct FirestoreDocument {
-    std::optional<QString> name; // absent when missing or not a string
-    QList<std::pair<QString, FirestoreReadValue>> fields;
+// The parsed answer that the documents decoded from it share (their texts and fields live there).
+struct FirestoreDocumentStorage;
 
-    // The field's value, or nullptr when the document has no such field.
+// A document of a Firestore answer: its id (the last piece of its resource name) and its typed
+// fields. Decoded straight from the answer body, without an intermediate JSON tree or a string
+// per value: a library answer can be megabytes, and the store reads only some of the fields.
+struct FirestoreDocument {
+    std::shared_ptr<const FirestoreDocumentStorage> storage;
+    quint32 firstField = 0; // the document's fields in the storage
+    quint32 fieldCount = 0;
+    std::optional<FirestoreReadText> id; // absent when the name is missing, not a string or has no piece
+
+    // The field's value, or nullptr when the document has no such field (the first of a name
+    // given twice). Valid while the document (or a copy of it) lives.
     const FirestoreReadValue* field(QStringView fieldName) const;
 
     // Readers of one field (nullptr: the field is missing or not a typed-value object).

@@ -1,5 +1,7 @@
 #include "Utilities/SearchRanking.h"
 
+#include "Utilities/TitleOrder.h"
+
 #include <cstring>
 #include <numeric>
 
@@ -15,11 +17,7 @@ QString needle(const QString& query) {
     return query.trimmed().toLower();
 }
 
-QCollator titleCollator() {
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
+QCollator titleCollator() { return TitleOrder::collator(); }
 
 QHash<QString, qsizetype> recentPositions(const QStringList& recentIDs) {
     QHash<QString, qsizetype> positions;
@@ -113,23 +111,14 @@ TextIndex::Matches TextIndex::filter(QStringView needle) const {
 }
 
 std::vector<int> titleRanks(const QStringList& titles, const QCollator& collator) {
+    const TitleOrder::Keys keys(collator, titles.size(), [&](qsizetype i) -> const QString& { return titles[i]; });
     std::vector<qsizetype> sorted(size_t(titles.size()));
     std::iota(sorted.begin(), sorted.end(), 0);
-    std::function<int(qsizetype, qsizetype)> compare;
-    std::vector<QCollatorSortKey> keys;
-    // In the C locale Qt's sort keys ignore the case-insensitive setting that compare() honours.
-    if (collator.locale().language() == QLocale::C) {
-        compare = [&](qsizetype a, qsizetype b) { return collator.compare(titles[a], titles[b]); };
-    } else {
-        keys.reserve(size_t(titles.size()));
-        for (const QString& t : titles) keys.push_back(collator.sortKey(t));
-        compare = [&](qsizetype a, qsizetype b) { return keys[size_t(a)].compare(keys[size_t(b)]); };
-    }
-    std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) { return compare(a, b) < 0; });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](qsizetype a, qsizetype b) { return keys.compare(a, b) < 0; });
     std::vector<int> ranks(size_t(titles.size()));
     int rank = 0;
     for (size_t i = 0; i < sorted.size(); ++i) {
-        if (i > 0 && compare(sorted[i - 1], sorted[i]) != 0) ++rank;
+        if (i > 0 && keys.compare(sorted[i - 1], sorted[i]) != 0) ++rank;
         ranks[size_t(sorted[i])] = rank;
     }
     return ranks;

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void documentIDWithoutNameIsFreshUUID();
     void decodePage_data();
     void decodePage();
+    void documentsOutliveTheirAnswer();
     void decodeRejectsWhatIsNotAnObject_data();
     void decodeRejectsWhatIsNotAnObject();
     void encodedPath_data();
@@ -60,9 +61,11 @@ private Q_SLOTS:
 namespace {
 QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
-// One typed value from its JSON text, e.g. {"integerValue":"42"}.
-FirestoreDocument withField(const QByteArray& valueJson) {
-    return FirestoreDocumentDecoder::decodeDocument(R"({"name":"a/b","fields":{"f":)" + valueJson + "}}");
+// One typed value from its JSON text, e.g. {"integerValue":"42"}. `slow`: a number beyond 64 bits
+// beside it sends the answer through Qt's parser instead of the fast one.
+FirestoreDocument withField(const QByteArray& valueJson, bool slow = false) {
+    const QByteArray extra = slow ? QByteArray(R"("n":123456789012345678901234567890,)") : QByteArray();
+    return FirestoreDocumentDecoder::decodeDocument("{" + extra + R"("name":"a/b","fields":{"f":)" + valueJson + "}}");
 }
 } // namespace
 
@@ -112,11 +115,13 @@ void tst_FirestoreValues::readString_data() {
 void tst_FirestoreValues::readString() {
     QFETCH(QByteArray, value);
     QFETCH(QVariant, expected);
-    const FirestoreDocument document = withField(value);
-    const auto read = FirestoreDocument::readString(document.field(u"f"));
-    QCOMPARE(read.has_value(), expected.isValid());
-    if (read) QCOMPARE(*read, expected.toString());
-    QVERIFY(!FirestoreDocument::readString(document.field(u"missing")));
+    for (const bool slow : {false, true}) {
+        const FirestoreDocument document = withField(value, slow);
+        const auto read = FirestoreDocument::readString(document.field(u"f"));
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read) QCOMPARE(*read, expected.toString());
+        QVERIFY(!FirestoreDocument::readString(document.field(u"missing")));
+    }
 }
 
 void tst_FirestoreValues::readInt_data() {
@@ -148,6 +153,7 @@ void tst_FirestoreValues::readInt() {
     QFETCH(QByteArray, value);
     QFETCH(qint64, expected);
     QCOMPARE(FirestoreDocument::readInt(withField(value).field(u"f")), expected);
+    QCOMPARE(FirestoreDocument::readInt(withField(value, true).field(u"f")), expected);
 }
 
 void tst_FirestoreValues::readDate_data() {
@@ -170,9 +176,11 @@ void tst_FirestoreValues::readDate_data() {
 void tst_FirestoreValues::readDate() {
     QFETCH(QByteArray, value);
     QFETCH(QDateTime, expected);
-    const auto read = FirestoreDocument::readDate(withField(value).field(u"f"));
-    QCOMPARE(read.has_value(), expected.isValid());
-    if (read) QCOMPARE(read->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    for (const bool slow : {false, true}) {
+        const auto read = FirestoreDocument::readDate(withField(value, slow).field(u"f"));
+        QCOMPARE(read.has_value(), expected.isValid());
+        if (read) QCOMPARE(read->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
 }
 
 void tst_FirestoreValues::timestampRoundTripsToTheMillisecond() {
@@ -234,6 +242,28 @@ void tst_FirestoreValues::decodePage() {
     for (const auto& d : page.documents) read << FirestoreDocument::documentID(d);
     QCOMPARE(read, ids);
     QCOMPARE(page.nextPageToken, nextPageToken);
+}
+
+// Documents point into the answer they came from: a kept copy still reads its own values after
+// the page is gone and later answers were decoded (the parser's buffers are reused).
+void tst_FirestoreValues::documentsOutliveTheirAnswer() {
+    const auto page = [](const char* text) {
+        return QByteArray(R"({"documents":[{"name":"c/d1","fields":{"title":{"stringValue":")") + text +
+               R"("},"order":{"integerValue":"7"}}}]})";
+    };
+    FirestoreDocument kept;
+    {
+        const FirestoreDocumentPage first = FirestoreDocumentDecoder::decodePage(page("Erste Zeile ä"));
+        QCOMPARE(first.documents.size(), 1);
+        kept = first.documents.first();
+    }
+    for (const char* other : {"second", "a longer third answer that needs more room than the first"}) {
+        const FirestoreDocumentPage later = FirestoreDocumentDecoder::decodePage(page(other));
+        QCOMPARE(FirestoreDocument::readString(later.documents.first().field(u"title")), QString::fromUtf8(other));
+    }
+    QCOMPARE(FirestoreDocument::readString(kept.field(u"title")), QStringLiteral("Erste Zeile ä"));
+    QCOMPARE(FirestoreDocument::readInt(kept.field(u"order")), 7);
+    QCOMPARE(FirestoreDocument::documentID(kept), QStringLiteral("d1"));
 }
 
 void tst_FirestoreValues::decodeRejectsWhatIsNotAnObject_data() {

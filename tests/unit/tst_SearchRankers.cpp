@@ -1,6 +1,7 @@
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/SearchRanking.h"
 #include "Utilities/SkillSearchRanker.h"
+#include "Utilities/TitleOrder.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void cachedMatchesPlain_data();
     void cachedMatchesPlain();
     void containsTextMatchesQt();
+    void titleKeysMatchCompare_data();
+    void titleKeysMatchCompare();
 
 private:
     QLocale m_locale;
@@ -225,6 +228,30 @@ void tst_SearchRankers::containsTextMatchesQt() {
         for (int i = 1 + rng.bounded(6); i > 0; --i) needle += alphabet[rng.bounded(alphabet.size())];
         QCOMPARE(SearchRanking::containsText(hay, needle), QStringView(hay).contains(needle));
     }
+}
+
+void tst_SearchRankers::titleKeysMatchCompare_data() { cachedMatchesPlain_data(); }
+
+// The keys order every pair of titles as the collator's compare() does, also where the C
+// locale's folded keys meet surrogates and the code units above them.
+void tst_SearchRankers::titleKeysMatchCompare() {
+    QFETCH(QString, locale);
+    const QCollator collator = TitleOrder::collator(QLocale(locale));
+    const QStringList pieces{"a", "A", "b", "ß", "ss", "İ", "i", "ı", "Σ", "ς", "😀", "Ａ", "ａ", "\uE000",
+                             QString(QChar(0xD800)), QString(QChar(0xDC00)), "𐐀", "𐐨", " ", ""};
+    QRandomGenerator rng(11);
+    QStringList titles;
+    for (int i = 0; i < 300; ++i) {
+        QString title;
+        for (int n = rng.bounded(4); n > 0; --n) title += pieces[rng.bounded(pieces.size())];
+        titles << title;
+    }
+    const TitleOrder::Keys keys(collator, titles.size(), [&](qsizetype i) -> const QString& { return titles[i]; });
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (qsizetype a = 0; a < titles.size(); ++a)
+        for (qsizetype b = 0; b < titles.size(); ++b)
+            if (sign(keys.compare(a, b)) != sign(collator.compare(titles[a], titles[b])))
+                QFAIL(qPrintable(QStringLiteral("%1 vs %2").arg(titles[a], titles[b])));
 }
 
 QTEST_GUILESS_MAIN(tst_SearchRankers)

@@ -1,0 +1,34 @@
+#include "Utilities/TitleOrder.h"
+
+namespace TitleOrder {
+
+QCollator collator(const QLocale& locale) {
+    QCollator result{locale};
+    result.setCaseSensitivity(Qt::CaseInsensitive);
+    return result;
+}
+
+QString foldedKey(const QString& title) {
+    const qsizetype size = title.size();
+    const auto* from = reinterpret_cast<const char16_t*>(title.utf16());
+    QString key(size, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(key.data());
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t unit = from[i];
+        if (unit < 0x80) {
+            to[i] = unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+        } else if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(from[i + 1])) {
+            // Folding keeps a character outside the basic plane there.
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, from[i + 1]));
+            to[i] = QChar::highSurrogate(folded);
+            to[++i] = QChar::lowSurrogate(folded);
+        } else if (QChar::isSurrogate(unit)) {
+            to[i] = unit;
+        } else {
+            to[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
+        }
+    }
+    return key;
+}
+
+} // namespace TitleOrder
