@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 Q_DECLARE_METATYPE(TargetProcess::Kind)
@@ -60,14 +61,18 @@ QList<std::pair<QString, QByteArray>> userFormats() {
             {QStringLiteral("application/x-kestavine-blob"), blob}};
 }
 
-void offer(TargetProcess& owner, const QList<std::pair<QString, QByteArray>>& formats) {
+QJsonObject offerCommand(const QList<std::pair<QString, QByteArray>>& formats) {
     QJsonObject data;
     QJsonArray order;
     for (const auto& [format, bytes] : formats) {
         data.insert(format, QString::fromLatin1(bytes.toBase64()));
         order.append(format);
     }
-    owner.command({{"do", "offer"}, {"formats", data}, {"order", order}});
+    return {{"do", "offer"}, {"formats", data}, {"order", order}};
+}
+
+void offer(TargetProcess& owner, const QList<std::pair<QString, QByteArray>>& formats) {
+    owner.command(offerCommand(formats));
 }
 
 // What the X server's clipboard owner serves now, read as another client would.
@@ -99,6 +104,7 @@ private Q_SLOTS:
     void pastesIntoAnApplicationWithoutAccessibleText();
     void pastesWhenTheElementDisappeared();
     void staysResponsiveWhenTheClipboardOwnerNeverAnswers();
+    void readsAnOwnerQtHasNotHeardOfYetOverItsOwnConnection();
 
 private:
     std::shared_ptr<AtspiAccessibility> accessibility;
@@ -366,6 +372,30 @@ void tst_Delivery::staysResponsiveWhenTheClipboardOwnerNeverAnswers() {
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
     QVERIFY2(watch.longestStallMs() < 1000, qPrintable(QString::number(watch.longestStallMs())));
     QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));
+}
+
+void tst_Delivery::readsAnOwnerQtHasNotHeardOfYetOverItsOwnConnection() {
+    X11Pasteboard pasteboard;
+    QVERIFY(pasteboard.writeText(Pasteboard::Selection::clipboard, QStringLiteral("ours")));
+    X11SelectionReader server;
+    const xcb_window_t ours = server.owner("CLIPBOARD");
+    TargetProcess owner(TargetProcess::Kind::qt, QStringLiteral("Stuck Owner"));
+    QVERIFY(owner.isReady());
+    // The owner takes the clipboard while this event loop does not run, so Qt has not handled the
+    // notice that this process lost it; then the owner stops answering.
+    owner.post(offerCommand(userFormats()));
+    QDeadlineTimer deadline(5000);
+    while (server.owner("CLIPBOARD") == ours && !deadline.hasExpired()) QThread::msleep(5);
+    QVERIFY(server.owner("CLIPBOARD") != ours);
+    owner.stop();
+    LoopWatch watch;
+    const PasteboardContents contents = QCoro::waitFor(pasteboard.snapshot(Pasteboard::Selection::clipboard));
+    const bool holds = pasteboard.holdsWrittenText(Pasteboard::Selection::clipboard, QStringLiteral("ours"));
+    const qint64 stall = watch.longestStallMs();
+    owner.resume();
+    QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+    QVERIFY(contents.isEmpty());
+    QVERIFY(!holds);
 }
 
 QTEST_MAIN(tst_Delivery)

@@ -1,5 +1,7 @@
 #include "System/linux/X11Pasteboard.h"
 
+#include "System/linux/X11Display.h"
+
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -28,9 +30,12 @@ QClipboard::Mode X11Pasteboard::mode(Selection selection) {
     return selection == Selection::clipboard ? QClipboard::Clipboard : QClipboard::Selection;
 }
 
-bool X11Pasteboard::owns(Selection selection) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    return selection == Selection::clipboard ? clipboard->ownsClipboard() : clipboard->ownsSelection();
+bool X11Pasteboard::ownedHere(Selection selection) {
+    xcb_connection_t* qt = X11Display::qtConnection();
+    if (!m_reader || !qt) return false;
+    const xcb_window_t owner = m_reader->owner(selectionName(selection));
+    const xcb_setup_t* setup = xcb_get_setup(qt);
+    return owner != 0 && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 PasteboardContents X11Pasteboard::fromTargets(const QList<std::pair<QByteArray, QByteArray>>& targets) {
@@ -55,19 +60,23 @@ PasteboardContents X11Pasteboard::fromTargets(const QList<std::pair<QByteArray, 
 }
 
 QCoro::Task<PasteboardContents> X11Pasteboard::snapshot(Selection selection) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (owns(selection)) co_return copyOf(clipboard->mimeData(mode(selection)));
     if (m_reader) {
+        if (const QMimeData* served = m_served[index(selection)]; served && ownedHere(selection))
+            co_return copyOf(served);
         const auto targets = co_await m_reader->read(selectionName(selection), targetsTimeout, dataTimeout);
         co_return fromTargets(targets);
     }
+    // Off X11, Qt's clipboard is the platform's own and answers at once.
+    QClipboard* clipboard = QGuiApplication::clipboard();
     if (selection == Selection::primary && !clipboard->supportsSelection()) co_return PasteboardContents{};
     co_return copyOf(clipboard->mimeData(mode(selection)));
 }
 
 void X11Pasteboard::restore(Selection selection, const PasteboardContents& contents) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    m_written[index(selection)] = nullptr;
+    const int i = index(selection);
+    m_written[i] = nullptr;
+    m_served[i] = nullptr;
     if (contents.isEmpty()) {
         clipboard->clear(mode(selection));
         return;
@@ -75,6 +84,7 @@ void X11Pasteboard::restore(Selection selection, const PasteboardContents& conte
     auto* data = new QMimeData;
     for (const auto& [format, bytes] : contents.formats) data->setData(format, bytes);
     clipboard->setMimeData(data, mode(selection));
+    m_served[i] = data;
 }
 
 bool X11Pasteboard::writeText(Selection selection, const QString& text) {
@@ -84,24 +94,22 @@ bool X11Pasteboard::writeText(Selection selection, const QString& text) {
     data->setText(text);
     clipboard->setMimeData(data, mode(selection));
     const int i = index(selection);
-    m_writtenOwner[i] = m_reader ? m_reader->owner(selectionName(selection)) : 0;
-    // Off X11 the platform may not report ownership; the text reading back is what counts.
-    if (m_reader && !owns(selection)) {
-        m_written[i] = nullptr;
-        return false;
+    m_served[i] = data;
+    if (m_reader) {
+        // Another client may have taken the selection at once; never read it back through Qt.
+        m_written[i] = ownedHere(selection) ? data : nullptr;
+        return m_written[i] != nullptr;
     }
+    // Off X11 the platform may not report ownership; the text reading back is what counts.
     m_written[i] = clipboard->mimeData(mode(selection));
     return clipboard->text(mode(selection)) == text;
 }
 
 bool X11Pasteboard::holdsWrittenText(Selection selection, const QString& text) {
-    const int i = index(selection);
-    if (!m_written[i]) return false;
-    if (m_reader) {
-        // Asked of the server itself: a copy made a moment ago counts even if its notice has not
-        // reached Qt yet.
-        if (!owns(selection) || m_reader->owner(selectionName(selection)) != m_writtenOwner[i]) return false;
-    }
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    return clipboard->mimeData(mode(selection)) == m_written[i] && clipboard->text(mode(selection)) == text;
+    const QMimeData* written = m_written[index(selection)];
+    if (!written || written->text() != text) return false;
+    // Asked of the server itself: a copy made a moment ago counts even if its notice has not
+    // reached Qt yet.
+    if (m_reader) return ownedHere(selection);
+    return QGuiApplication::clipboard()->mimeData(mode(selection)) == written;
 }

@@ -12,7 +12,10 @@ class QMimeData;
 
 // The clipboard and the primary selection through QClipboard. Foreign contents are read over a
 // connection of our own (X11SelectionReader), never through Qt's blocking read; contents are
-// put back through QClipboard, which serves every format under its own name.
+// put back through QClipboard, which serves every format under its own name. Who owns a
+// selection is asked of the X server: Qt hears of a new owner only when its event loop reaches
+// the notice, and until then it would read the new owner's data, waiting seconds on one that
+// never answers.
 class X11Pasteboard final : public Pasteboard {
 public:
     X11Pasteboard();
@@ -31,10 +34,12 @@ public:
 
 private:
     static QClipboard::Mode mode(Selection selection);
-    bool owns(Selection selection);
+    // Whether the X server reports a window of Qt's connection, this process's, as the owner.
+    bool ownedHere(Selection selection);
 
     std::unique_ptr<X11SelectionReader> m_reader;
-    // What this process put on each selection last, and the X11 window that held it then.
+    // What this process put on each selection last (Qt deletes it when the selection is lost),
+    // and the text it wrote last.
+    QPointer<const QMimeData> m_served[2];
     QPointer<const QMimeData> m_written[2];
-    xcb_window_t m_writtenOwner[2] = {0, 0};
 };
