@@ -267,6 +267,9 @@ QCoro::Task<T> AuthService::performRequest(QNetworkRequest request, QByteArray b
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray data = reply->readAll();
     if (!status.isValid()) {
+        // Nothing of ours aborts a request, so a cancelled transfer is the time-out.
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+            throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
         if (reply->error() != QNetworkReply::NoError) throw TransportError(reply->error(), reply->errorString());
         throw AuthError(AuthError::Kind::invalidServerResponse);
     }

@@ -14,7 +14,10 @@
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWindow>
 
@@ -45,7 +48,7 @@ struct Fixture {
     Subscription userSub, authSub;
     QWindow window;
 
-    explicit Fixture(bool configured = true, bool offline = false) {
+    explicit Fixture(bool configured = true, bool offline = false, QNetworkAccessManager* network = nullptr) {
         AuthService::Configuration c;
         c.apiKey = QStringLiteral("test-key");
         c.clientID = QStringLiteral("123-abc.apps.googleusercontent.com");
@@ -61,6 +64,7 @@ struct Fixture {
         d.defaults = &defaults;
         d.webAuthentication = web;
         d.clock = time;
+        d.network = network;
         service = std::make_unique<AuthService>(c, d);
         userSub = service->currentUser.subscribe([this](const auto& u) { published.append(u); });
         authSub = service->isAuthenticating.subscribe([this](bool b) { authenticating.append(b); });
@@ -117,6 +121,7 @@ private Q_SLOTS:
     void tokenRefreshesAndUsesTheNewRefreshToken();
     void tokenRefreshFailures_data();
     void tokenRefreshFailures();
+    void transferCutShortIsATimeOut();
     void concurrentCallersShareOneRefresh();
     void refreshFinishingAfterSignOutIsDropped();
     void olderSessionMovesOutOfTheDefaultsStore();
@@ -410,6 +415,26 @@ void tst_AuthService::tokenRefreshFailures() {
         f.server.enqueueJson(refreshPath, refreshAnswer("fb-id-2", "rt-2"));
         QCOMPARE(f.token(), QStringLiteral("fb-id-2"));
     }
+}
+
+namespace {
+// Cuts every transfer short the way Qt's transfer time-out does.
+class CuttingNetwork : public QNetworkAccessManager {
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+        QTimer::singleShot(0, reply, &QNetworkReply::abort);
+        return reply;
+    }
+};
+} // namespace
+
+void tst_AuthService::transferCutShortIsATimeOut() {
+    CuttingNetwork network;
+    Fixture f(true, false, &network);
+    f.storeSession(60);
+    QCOMPARE(f.token(), QStringLiteral("error: The request timed out."));
+    QVERIFY(f.stored());
 }
 
 void tst_AuthService::concurrentCallersShareOneRefresh() {
