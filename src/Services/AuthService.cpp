@@ -530,8 +530,15 @@ QCoro::Task<> AuthService::restorePreviousSignInIfNeeded() {
 
 QCoro::Task<QString> AuthService::validFirebaseIDToken() {
     QPointer<AuthService> self(this);
+    const quint64 generation = m_sessionGeneration;
     const auto session = co_await loadStoredSession();
     if (!self || !session) throw AuthError(AuthError::Kind::notSignedIn);
+    if (generation != m_sessionGeneration) {
+        // Signed out or in again while the store was read: what was read is no one's session.
+        auto again = validFirebaseIDToken();
+        const QString token = co_await again;
+        co_return token;
+    }
     if (session->expiresAt > m_deps.clock->now().addSecs(refreshMarginSeconds)) {
         publishCurrentUserIfNeeded(session->user());
         co_return session->firebaseIDToken;

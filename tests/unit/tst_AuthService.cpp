@@ -9,6 +9,7 @@
 #include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
 #include "support/StubHttpServer.h"
+#include "support/TaskOutcome.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -118,6 +119,7 @@ private Q_SLOTS:
     void restore();
     void restoringTheSameUserDoesNotPublishAgain();
     void tokenWithoutSessionThrowsNotSignedIn();
+    void signOutDuringTokenReadDoesNotPublishAgain();
     void tokenRefreshesAndUsesTheNewRefreshToken();
     void tokenRefreshFailures_data();
     void tokenRefreshFailures();
@@ -362,6 +364,19 @@ void tst_AuthService::tokenWithoutSessionThrowsNotSignedIn() {
     f.store->items.insert(AuthService::storageKey, R"({"uid":"u","firebaseIDToken":"t","expiresAt":1})");
     QCOMPARE(f.token(), QStringLiteral("error: You're not signed in."));
     QVERIFY(f.store->items.contains(AuthService::storageKey));  // unreadable, left in place
+}
+
+void tst_AuthService::signOutDuringTokenReadDoesNotPublishAgain() {
+    Fixture f;
+    f.storeSession(600);
+    f.store->answerReadsLater = true;
+    auto task = f.service->validFirebaseIDToken();
+    f.service->signOut();
+    const auto outcome = runToEnd(std::move(task));
+    QVERIFY(outcome->error);
+    QCOMPARE(describeError(outcome->error), QStringLiteral("You're not signed in."));
+    QCOMPARE(f.service->currentUser.get(), std::nullopt);
+    QCOMPARE(f.published, (QList<std::optional<KestavineUserSession>>{std::nullopt}));
 }
 
 void tst_AuthService::tokenRefreshesAndUsesTheNewRefreshToken() {
