@@ -267,6 +267,9 @@ QCoro::Task<T> AuthService::performRequest(QNetworkRequest request, QByteArray b
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray data = reply->readAll();
     if (!status.isValid()) {
+        // Nothing of ours aborts a request, so a cancelled transfer is the time-out.
+        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
+            throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
         if (reply->error() != QNetworkReply::NoError) throw TransportError(reply->error(), reply->errorString());
         throw AuthError(AuthError::Kind::invalidServerResponse);
     }
@@ -527,8 +530,15 @@ QCoro::Task<> AuthService::restorePreviousSignInIfNeeded() {
 
 QCoro::Task<QString> AuthService::validFirebaseIDToken() {
     QPointer<AuthService> self(this);
+    const quint64 generation = m_sessionGeneration;
     const auto session = co_await loadStoredSession();
     if (!self || !session) throw AuthError(AuthError::Kind::notSignedIn);
+    if (generation != m_sessionGeneration) {
+        // Signed out or in again while the store was read: what was read is no one's session.
+        auto again = validFirebaseIDToken();
+        const QString token = co_await again;
+        co_return token;
+    }
     if (session->expiresAt > m_deps.clock->now().addSecs(refreshMarginSeconds)) {
         publishCurrentUserIfNeeded(session->user());
         co_return session->firebaseIDToken;

@@ -1,5 +1,8 @@
 #include "support/FakeSecureStore.h"
 
+#include <QCoroSignal>
+#include <QTimer>
+
 QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
     ReadResult r;
     if (readError) {
@@ -8,6 +11,13 @@ QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
     } else if (items.contains(key)) {
         r.status = ReadResult::Status::found;
         r.data = items.value(key);
+    }
+    if (answerReadsLater) {
+        // Read now, delivered later, as the keyring queues a removal behind a pending read.
+        QTimer later;
+        later.setSingleShot(true);
+        later.start(0);
+        co_await qCoro(&later, &QTimer::timeout);
     }
     co_return r;
 }

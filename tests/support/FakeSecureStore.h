@@ -14,5 +14,6 @@ public:
     QHash<QString, QByteArray> items;
     std::optional<QString> readError;   // every read fails with this text
     std::optional<QString> writeError;  // every write fails with this text
+    bool answerReadsLater = false;       // a read's answer arrives on a later turn of the event loop
     int writes = 0;
 };

@@ -9,12 +9,16 @@
 #include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
 #include "support/StubHttpServer.h"
+#include "support/TaskOutcome.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWindow>
 
@@ -45,7 +49,7 @@ struct Fixture {
     Subscription userSub, authSub;
     QWindow window;
 
-    explicit Fixture(bool configured = true, bool offline = false) {
+    explicit Fixture(bool configured = true, bool offline = false, QNetworkAccessManager* network = nullptr) {
         AuthService::Configuration c;
         c.apiKey = QStringLiteral("test-key");
         c.clientID = QStringLiteral("123-abc.apps.googleusercontent.com");
@@ -61,6 +65,7 @@ struct Fixture {
         d.defaults = &defaults;
         d.webAuthentication = web;
         d.clock = time;
+        d.network = network;
         service = std::make_unique<AuthService>(c, d);
         userSub = service->currentUser.subscribe([this](const auto& u) { published.append(u); });
         authSub = service->isAuthenticating.subscribe([this](bool b) { authenticating.append(b); });
@@ -114,9 +119,11 @@ private Q_SLOTS:
     void restore();
     void restoringTheSameUserDoesNotPublishAgain();
     void tokenWithoutSessionThrowsNotSignedIn();
+    void signOutDuringTokenReadDoesNotPublishAgain();
     void tokenRefreshesAndUsesTheNewRefreshToken();
     void tokenRefreshFailures_data();
     void tokenRefreshFailures();
+    void transferCutShortIsATimeOut();
     void concurrentCallersShareOneRefresh();
     void refreshFinishingAfterSignOutIsDropped();
     void olderSessionMovesOutOfTheDefaultsStore();
@@ -359,6 +366,19 @@ void tst_AuthService::tokenWithoutSessionThrowsNotSignedIn() {
     QVERIFY(f.store->items.contains(AuthService::storageKey));  // unreadable, left in place
 }
 
+void tst_AuthService::signOutDuringTokenReadDoesNotPublishAgain() {
+    Fixture f;
+    f.storeSession(600);
+    f.store->answerReadsLater = true;
+    auto task = f.service->validFirebaseIDToken();
+    f.service->signOut();
+    const auto outcome = runToEnd(std::move(task));
+    QVERIFY(outcome->error);
+    QCOMPARE(describeError(outcome->error), QStringLiteral("You're not signed in."));
+    QCOMPARE(f.service->currentUser.get(), std::nullopt);
+    QCOMPARE(f.published, (QList<std::optional<KestavineUserSession>>{std::nullopt}));
+}
+
 void tst_AuthService::tokenRefreshesAndUsesTheNewRefreshToken() {
     Fixture f;
     f.storeSession(100, "rt-0");
@@ -410,6 +430,26 @@ void tst_AuthService::tokenRefreshFailures() {
         f.server.enqueueJson(refreshPath, refreshAnswer("fb-id-2", "rt-2"));
         QCOMPARE(f.token(), QStringLiteral("fb-id-2"));
     }
+}
+
+namespace {
+// Cuts every transfer short the way Qt's transfer time-out does.
+class CuttingNetwork : public QNetworkAccessManager {
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, data);
+        QTimer::singleShot(0, reply, &QNetworkReply::abort);
+        return reply;
+    }
+};
+} // namespace
+
+void tst_AuthService::transferCutShortIsATimeOut() {
+    CuttingNetwork network;
+    Fixture f(true, false, &network);
+    f.storeSession(60);
+    QCOMPARE(f.token(), QStringLiteral("error: The request timed out."));
+    QVERIFY(f.stored());
 }
 
 void tst_AuthService::concurrentCallersShareOneRefresh() {
