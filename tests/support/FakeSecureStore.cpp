@@ -1,7 +1,6 @@
 #include "support/FakeSecureStore.h"
 
-#include <QCoroSignal>
-#include <QTimer>
+#include "Utilities/Sleeper.h"
 
 QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
     ReadResult r;
@@ -14,10 +13,8 @@ QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
     }
     if (answerReadsLater) {
         // Read now, delivered later, as the keyring queues a removal behind a pending read.
-        QTimer later;
-        later.setSingleShot(true);
-        later.start(0);
-        co_await qCoro(&later, &QTimer::timeout);
+        TimerSleeper later;
+        co_await later.sleep(std::chrono::milliseconds(0));
     }
     co_return r;
 }
