@@ -1,5 +1,7 @@
 #include "Services/AppConfiguration.h"
 
+#include "Utilities/UserDirectories.h"
+
 #include "Services/PropertyListReader.h"
 
 #include <QDir>
@@ -163,9 +165,7 @@ AppConfiguration AppConfiguration::load(const QStringList& directories) {
 AppConfiguration AppConfiguration::load() { return load(searchDirectories()); }
 
 QString AppConfiguration::userDirectory() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/kestavine");
+    return UserDirectories::configHome() + QStringLiteral("/kestavine");
 }
 
 QStringList AppConfiguration::searchDirectories() {

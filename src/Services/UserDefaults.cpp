@@ -1,5 +1,7 @@
 #include "Services/UserDefaults.h"
 
+#include "Utilities/UserDirectories.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,9 +70,7 @@ QJsonValue toJson(const UserDefaults::Value& value) {
 UserDefaults::UserDefaults(QString filePath) : m_path(std::move(filePath)) { load(); }
 
 QString UserDefaults::defaultPath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/kestavine/defaults.json");
+    return UserDirectories::configHome() + QStringLiteral("/kestavine/defaults.json");
 }
 
 void UserDefaults::setStandardPath(const QString& filePath) {

@@ -1,5 +1,7 @@
 #include "System/linux/XdgAutostartLoginItem.h"
 
+#include "Utilities/UserDirectories.h"
+
 #include "System/linux/DesktopEntry.h"
 
 #include "Utilities/KestavineError.h"
@@ -14,9 +16,7 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(QString entryPath, QString executab
     : m_entryPath(std::move(entryPath)), m_executable(std::move(executable)) {}
 
 QString XdgAutostartLoginItem::defaultEntryPath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/autostart/com.kestavine.Kestavine.desktop");
+    return UserDirectories::configHome() + QStringLiteral("/autostart/com.kestavine.Kestavine.desktop");
 }
 
 QString XdgAutostartLoginItem::execValue(const QString& program) { return DesktopEntry::execArgument(program); }
