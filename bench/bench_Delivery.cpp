@@ -2,8 +2,8 @@
 // tests/harness/run-tests.sh BUILD -R bench_Delivery -V). Figures:
 //  - accessibility path: from the insert call to the text being present in the target;
 //  - paste path: the time beyond its two fixed 180 ms waits, the text present in the target.
-#include "Services/AccessibilityService.h"
-#include "Services/InsertionService.h"
+#include "Services/Delivery/AccessibilityService.h"
+#include "Services/Delivery/InsertionService.h"
 #include "System/linux/AtspiAccessibility.h"
 #include "System/linux/EwmhWorkspace.h"
 #include "System/linux/X11Pasteboard.h"

@@ -1,7 +1,7 @@
 // Decoding and sorting one list answer of 5,000 prompt documents into the store, and the peak
 // memory of a store that holds 10,000 prompts.
-#include "Services/FirestoreDocument.h"
-#include "Services/LibraryStore.h"
+#include "Services/Library/FirestoreDocument.h"
+#include "Services/Library/LibraryStore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Arbitrary bytes as either configuration property list: reading never fails, and whatever is
 // read, the share base address and every endpoint stay absolute http(s) addresses with a host.
-#include "Services/AppConfiguration.h"
-#include "Services/FirebaseBootstrap.h"
-#include "Services/PropertyListReader.h"
+#include "Services/Account/AppConfiguration.h"
+#include "Services/Account/FirebaseBootstrap.h"
+#include "Services/Account/PropertyListReader.h"
 
 #include <cstdint>
 #include <cstdlib>

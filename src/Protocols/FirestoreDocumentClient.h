@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Services/FirestoreDocument.h"
-#include "Services/FirestoreFieldValue.h"
+#include "Services/Library/FirestoreDocument.h"
+#include "Services/Library/FirestoreFieldValue.h"
 
 #include <QCoroTask>
 #include <QStringList>

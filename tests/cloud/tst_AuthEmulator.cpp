@@ -1,7 +1,7 @@
 // The Firebase session against the real Authentication emulator: sign-in with an unsigned
 // Google ID token, restore, refresh, and which refresh failures end the session.
-#include "Services/AuthService.h"
-#include "Services/UserDefaults.h"
+#include "Services/Account/AuthService.h"
+#include "Services/Local/UserDefaults.h"
 #include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
 #include "support/FakeSecureStore.h"

@@ -1,5 +1,5 @@
-#include "Services/FirestoreRESTClient.h"
-#include "Services/LibraryStore.h"
+#include "Services/Library/FirestoreRESTClient.h"
+#include "Services/Library/LibraryStore.h"
 #include "support/EmulatorREST.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/TaskOutcome.h"

@@ -1,4 +1,4 @@
-#include "Services/PromptOptimizationService.h"
+#include "Services/Library/PromptOptimizationService.h"
 #include "support/EmulatorREST.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/TaskOutcome.h"

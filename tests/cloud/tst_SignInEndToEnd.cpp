@@ -2,8 +2,8 @@
 // account service waits on the hand-off socket; it plays the browser against localcloud's
 // Google pages and starts the built kestavine executable with the callback URL, as the desktop
 // would. The session must end up in the real Secret Service and nowhere else.
-#include "Services/AuthService.h"
-#include "Services/UserDefaults.h"
+#include "Services/Account/AuthService.h"
+#include "Services/Local/UserDefaults.h"
 #include "System/linux/BrowserAuthenticationSession.h"
 #include "System/linux/CallbackHandoff.h"
 #include "System/linux/KeychainSecureStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppState.h"
+#include "State/AppState.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeAccount.h"
 #include "support/FakeEventPostingAccess.h"

@@ -1,5 +1,5 @@
-#include "Services/AccessibilityService.h"
-#include "Services/InsertionService.h"
+#include "Services/Delivery/AccessibilityService.h"
+#include "Services/Delivery/InsertionService.h"
 #include "System/linux/AtspiAccessibility.h"
 #include "System/linux/EwmhWorkspace.h"
 #include "System/linux/X11Pasteboard.h"

@@ -1,4 +1,4 @@
-#include "Services/PermissionsService.h"
+#include "Services/Local/PermissionsService.h"
 #include "System/linux/AtspiAccessibilityTrust.h"
 #include "System/linux/X11Display.h"
 #include "System/linux/XTestEventPostingAccess.h"

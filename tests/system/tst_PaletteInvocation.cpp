@@ -1,6 +1,6 @@
-#include "AppState.h"
-#include "Services/HotkeyService.h"
-#include "Services/LaunchAtLoginService.h"
+#include "State/AppState.h"
+#include "Services/Local/HotkeyService.h"
+#include "Services/Local/LaunchAtLoginService.h"
 #include "support/TargetProcess.h"
 
 #include <QGuiApplication>

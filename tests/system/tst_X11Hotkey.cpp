@@ -1,4 +1,4 @@
-#include "Services/HotkeyService.h"
+#include "Services/Local/HotkeyService.h"
 #include "System/linux/X11Display.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
-#include "Services/LaunchAtLoginService.h"
-#include "Services/PreferenceStore.h"
+#include "Services/Local/LaunchAtLoginService.h"
+#include "Services/Local/PreferenceStore.h"
 #include "System/linux/XdgAutostartLoginItem.h"
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "Services/AccessibilityService.h"
+#include "Services/Delivery/AccessibilityService.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeWorkspace.h"

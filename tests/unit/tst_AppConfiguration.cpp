@@ -1,5 +1,5 @@
-#include "Services/AppConfiguration.h"
-#include "Services/FirebaseBootstrap.h"
+#include "Services/Account/AppConfiguration.h"
+#include "Services/Account/FirebaseBootstrap.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "Services/LibraryStore.h"
+#include "Services/Library/LibraryStore.h"
 #include "support/AppStateFixture.h"
 #include "support/FakeFirestoreClient.h"
 

@@ -1,9 +1,9 @@
 // The pieces of Google sign-in and the account requests: PKCE values, the authorization URL,
 // callback parsing, form encoding, error bodies and every user-facing error text.
-#include "Services/AuthError.h"
-#include "Services/AuthService.h"
-#include "Services/GoogleTokenResponse.h"
-#include "Services/StoredAuthSession.h"
+#include "Services/Account/AuthError.h"
+#include "Services/Account/AuthService.h"
+#include "Services/Account/GoogleTokenResponse.h"
+#include "Services/Account/StoredAuthSession.h"
 #include "System/WebAuthenticationSession.h"
 #include "Utilities/ReferenceDate.h"
 

@@ -1,7 +1,7 @@
 // The account service against a scripted HTTP server, an in-memory secure store and a web
 // sign-in the test completes by hand.
-#include "Services/AuthService.h"
-#include "Services/UserDefaults.h"
+#include "Services/Account/AuthService.h"
+#include "Services/Local/UserDefaults.h"
 #include "Utilities/ReferenceDate.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeSecureStore.h"

@@ -1,4 +1,4 @@
-#include "Services/UserDefaults.h"
+#include "Services/Local/UserDefaults.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/Published.h"
 #include "Utilities/VirtualTime.h"

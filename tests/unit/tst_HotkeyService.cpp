@@ -1,4 +1,4 @@
-#include "Services/HotkeyService.h"
+#include "Services/Local/HotkeyService.h"
 #include "System/linux/MacKeyCodeTable.h"
 #include "System/linux/X11HotkeyGrabber.h"
 #include "support/FakeHotkeyGrabber.h"

@@ -1,4 +1,4 @@
-#include "Services/InsertionService.h"
+#include "Services/Delivery/InsertionService.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeKeyStrokes.h"

@@ -1,5 +1,5 @@
-#include "Services/FirestoreRESTError.h"
-#include "Services/LibraryStore.h"
+#include "Services/Library/FirestoreRESTError.h"
+#include "Services/Library/LibraryStore.h"
 #include "support/FakeFirestoreClient.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/TaskOutcome.h"

@@ -1,4 +1,4 @@
-#include "Services/PreferenceStore.h"
+#include "Services/Local/PreferenceStore.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "Services/RecentUsageStore.h"
+#include "Services/Local/RecentUsageStore.h"
 #include "Utilities/ReferenceDate.h"
 #include "Utilities/VirtualTime.h"
 #include "support/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "Services/UpdateService.h"
+#include "Services/Local/UpdateService.h"
 
 #include <QCoroTask>
 #include <QHttpServer>

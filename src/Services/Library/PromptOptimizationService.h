@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Models/Endpoints.h"
+#include "Protocols/IDTokenProvider.h"
+#include "Services/Library/PromptOptimizationError.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+// Rewrites a prompt through the "optimizePrompt" callable function (us-central1).
+class PromptOptimizationService {
+public:
+    static constexpr const char* region = "us-central1";
+    static constexpr const char* functionsDomain = "cloudfunctions.net";
+
+    PromptOptimizationService(Endpoints endpoints, QString projectID, std::shared_ptr<IDTokenProvider> tokens,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    ~PromptOptimizationService();
+
+    // The rewritten text, trimmed and never empty.
+    QCoro::Task<QString> optimize(QString prompt);
+
+    // https://us-central1-<project>.cloudfunctions.net/optimizePrompt, or with a functions
+    // endpoint (the emulator) <endpoint>/<project>/us-central1/optimizePrompt. Throws invalidURL.
+    QUrl endpointURL() const;
+    // The error object's message, else its status, else "AI optimization failed."; without an
+    // error object the body text, else "AI optimization returned HTTP <status>.".
+    static PromptOptimizationError decodeCallableError(const QByteArray& body, int statusCode);
+
+private:
+    Endpoints m_endpoints;
+    QString m_projectID;
+    std::shared_ptr<IDTokenProvider> m_tokens;
+    std::chrono::milliseconds m_timeout;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};

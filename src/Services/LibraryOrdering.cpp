@@ -1,3 +1,0 @@
-#include "Services/LibraryOrdering.h"
-
-LibraryOrdering::LibraryOrdering(const QLocale& locale) : m_collator(TitleOrder::collator(locale)) {}

@@ -1,0 +1,125 @@
+#include "Services/Local/UpdateService.h"
+
+#include "Models/Endpoints.h"
+#include "Utilities/KestavineError.h"
+#include "Utilities/MainTask.h"
+
+#include <QCoroNetworkReply>
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QRegularExpression>
+
+
+namespace {
+constexpr int kTransferTimeoutMs = 60'000;
+
+struct ReplyGuard {
+    QPointer<QNetworkReply> reply;
+    ~ReplyGuard() {
+        if (reply) reply->deleteLater();
+    }
+};
+
+bool isWebAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
+
+AvailableUpdate readFeed(const QByteArray& body, std::optional<QList<quint64>>& version) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const QJsonObject feed = doc.object();
+    const QJsonValue versionValue = feed.value(QStringLiteral("version"));
+    const QJsonValue pageValue = feed.value(QStringLiteral("downloadPage"));
+    if (error.error != QJsonParseError::NoError || !doc.isObject() || !versionValue.isString() || !pageValue.isString())
+        throw MessageError(QStringLiteral("The release feed could not be read."));
+    version = UpdateService::parseVersion(versionValue.toString());
+    const QUrl page(pageValue.toString(), QUrl::StrictMode);
+    if (!version || !isWebAddress(page)) throw MessageError(QStringLiteral("The release feed could not be read."));
+    return AvailableUpdate{versionValue.toString(), page};
+}
+} // namespace
+
+UpdateService::UpdateService() : UpdateService(Endpoints::publicGoogle().releaseFeed, QStringLiteral(KESTAVINE_VERSION)) {}
+
+UpdateService::UpdateService(QUrl feed, QString currentVersion)
+    : m_feed(std::move(feed)), m_currentVersion(std::move(currentVersion)) {
+    canCheckForUpdates = feedIsSet();
+}
+
+bool UpdateService::feedIsSet() const { return isWebAddress(m_feed); }
+
+std::optional<QList<quint64>> UpdateService::parseVersion(const QString& version) {
+    static const QRegularExpression pattern(QStringLiteral("^v?(\\d{1,9}(?:\\.\\d{1,9})*)$"));
+    const auto match = pattern.match(version);
+    if (!match.hasMatch()) return std::nullopt;
+    QList<quint64> parts;
+    for (const QString& part : match.captured(1).split(QLatin1Char('.'))) parts.append(part.toULongLong());
+    return parts;
+}
+
+int UpdateService::compareVersions(const QList<quint64>& a, const QList<quint64>& b) {
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const quint64 x = i < a.size() ? a[i] : 0;
+        const quint64 y = i < b.size() ? b[i] : 0;
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+void UpdateService::checkForUpdates() {
+    if (!canCheckForUpdates()) return;
+    startMainTask(this, [self = QPointer<UpdateService>(this)]() -> QCoro::Task<> {
+        if (self) co_await self->check();
+    });
+}
+
+QCoro::Task<> UpdateService::check() {
+    if (m_checking || !feedIsSet()) co_return;
+    m_checking = true;
+    canCheckForUpdates = false;
+    QPointer<UpdateService> self(this);
+
+    std::optional<AvailableUpdate> found;
+    QString message;
+    try {
+        QNetworkRequest request(m_feed);
+        request.setTransferTimeout(kTransferTimeoutMs);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        // The manager owns its replies; a reply outlives neither it nor this check.
+        const ReplyGuard guard{m_network.get(request)};
+        const QPointer<QNetworkReply>& reply = guard.reply;
+        co_await qCoro(reply.data()).waitForFinished();
+        if (!self || !reply) co_return;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError && status == 0)
+            throw TransportError(reply->error(), reply->errorString());
+        if (status != 200)
+            throw MessageError(QStringLiteral("The release feed answered with HTTP status %1.").arg(status));
+        std::optional<QList<quint64>> latest;
+        AvailableUpdate release = readFeed(reply->readAll(), latest);
+        const auto current = parseVersion(m_currentVersion);
+        if (!current || compareVersions(*latest, *current) > 0) {
+            message = QStringLiteral("Kestavine %1 is available.").arg(release.version);
+            found = std::move(release);
+        } else {
+            message = QStringLiteral("Kestavine %1 is up to date.").arg(m_currentVersion);
+        }
+    } catch (...) {
+        message = QStringLiteral("Couldn't check for updates: ") + describeError(std::current_exception());
+    }
+    if (!self) co_return;
+    availableUpdate = found;
+    lastCheckMessage = message;
+    m_checking = false;
+    canCheckForUpdates = feedIsSet();
+}
+
+bool UpdateService::openDownloadPage() const {
+    const auto& update = availableUpdate.get();
+    return update && QDesktopServices::openUrl(update->downloadPage);
+}
