@@ -51,7 +51,8 @@ RenderedPrompt renderedWithValues(const PromptItem& prompt, const QMap<QString, 
 }
 } // namespace
 
-AppState::AppState(Services services, QObject* parent) : ObservableObject(parent), m_services(std::move(services)) {
+AppState::AppState(Services services, QObject* parent)
+    : ObservableObject(parent), m_services(std::move(services)), m_shareGate(std::make_unique<ShareGate>(*this)) {
     observeState();
     bootstrap();
 }

@@ -22,6 +22,7 @@
 #include "Services/Local/PreferenceStore.h"
 #include "Services/Library/PromptOptimizationService.h"
 #include "Services/Local/UpdateService.h"
+#include "State/ShareGate.h"
 #include "System/FocusEventMonitor.h"
 #include "System/Pasteboard.h"
 #include "System/Workspace.h"
@@ -121,6 +122,11 @@ public:
     UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }
+    // One share at a time for the whole application (it outlives every view).
+    ShareGate& shareGate() const { return *m_shareGate; }
+    // The time the state runs on; views that wait (the share banner) use the same.
+    std::shared_ptr<Clock> clock() const { return m_services.clock; }
+    std::shared_ptr<Sleeper> sleeper() const { return m_services.sleeper; }
 
     // Set by the application at start-up to show and close the picker.
     std::function<void()> presentPaletteAction;
@@ -198,6 +204,7 @@ private:
     bool isExternalApplication(const std::shared_ptr<RunningApplication>& application) const;
 
     Services m_services;
+    std::unique_ptr<ShareGate> m_shareGate;
     PendingVariableAction m_pendingVariableAction = PendingVariableAction::insert;
     std::vector<Subscription> m_cancellables;
     std::vector<std::shared_ptr<FocusEventMonitor::Token>> m_focusMonitorTokens;
