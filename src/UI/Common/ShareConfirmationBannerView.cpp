@@ -28,9 +28,9 @@ ShareConfirmationBannerView::ShareConfirmationBannerView(ShareConfirmation confi
                                                          std::shared_ptr<Sleeper> sleeper, QWidget* parent)
     : CardFrame(bannerStyle(), parent), m_confirmation(std::move(confirmation)), m_onDismiss(std::move(onDismiss)),
       m_sleeper(sleeper ? std::move(sleeper) : Sleeper::system()) {
-    const int m = shadowMargin;
+    // The card's own padding; the frame keeps the shadow's margin around it.
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(m + 12, m + 10, m + 12, m + 10);
+    row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
 
     const int checkSize = QFontMetrics(Theme::font(Theme::TextStyle::title3)).height();

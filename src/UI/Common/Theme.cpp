@@ -148,14 +148,16 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QCol
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    // Rings from the outside in, each adding a little: an even falloff over `blur`.
-    const int steps = std::clamp(int(blur / 2), 3, 12);
+    // Nested shapes from `blur` outside the edge to `blur` inside it, each adding a little: the
+    // shadow fades out over about `blur` pixels around the shape's edge.
+    const int steps = std::clamp(int(blur), 4, 24);
     QColor ring = shadow;
     ring.setAlphaF(shadow.alphaF() / steps);
     painter.setBrush(ring);
+    const QRectF moved = rect.translated(offset);
     for (int i = 0; i < steps; ++i) {
-        const qreal grow = blur / 2 - blur * i / steps / 2;
-        painter.drawPath(roundedPath(rect.translated(offset).adjusted(-grow, -grow, grow, grow), radius + grow));
+        const qreal grow = blur * (1.0 - 2.0 * i / steps) / 2;
+        painter.drawPath(roundedPath(moved.adjusted(-grow, -grow, grow, grow), std::max<qreal>(0, radius + grow)));
     }
     painter.restore();
 }

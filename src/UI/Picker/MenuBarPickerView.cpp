@@ -91,6 +91,9 @@ MenuBarPickerView::MenuBarPickerView(AppState& appState, QWidget* parent)
 
 MenuBarPickerView::~MenuBarPickerView() = default;
 
+MenuBarPromptEditorView* MenuBarPickerView::promptEditor() const { return m_promptEditor; }
+ShareConfirmationBannerView* MenuBarPickerView::shareBanner() const { return m_banner; }
+
 QWidget* MenuBarPickerView::makePickerContent() {
     auto* page = new QWidget();
     auto* column = new QVBoxLayout(page);

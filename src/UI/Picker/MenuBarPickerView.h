@@ -52,9 +52,9 @@ public:
     SettingsView* settingsView() const { return m_settings; }
     QPushButton* settingsBackButton() const { return m_settingsBack; }
     // The editor of the new-prompt route; built anew each time the route is entered.
-    MenuBarPromptEditorView* promptEditor() const { return m_promptEditor; }
+    MenuBarPromptEditorView* promptEditor() const;
     // The banner of the confirmation shown now; none without one.
-    ShareConfirmationBannerView* shareBanner() const { return m_banner; }
+    ShareConfirmationBannerView* shareBanner() const;
 
     static constexpr int bannerInsetX = 16;
     static constexpr int bannerInsetTop = 14;
