@@ -86,6 +86,7 @@ MenuBarPickerView::MenuBarPickerView(AppState& appState, QWidget* parent)
         QMetaObject::invokeMethod(
             self, [self] { if (self) self->m_appState.ensurePromptSelection(); }, Qt::QueuedConnection);
     }));
+    refreshBackIcon();
     m_observer.renderNow();
 }
 
@@ -133,7 +134,6 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(12);
     m_settingsBack = new QPushButton(QStringLiteral("Back"));
-    m_settingsBack->setIcon(IconProvider::icon(QStringLiteral("chevron.left"), Theme::color(palette(), Theme::Role::primary)));
     m_settingsBack->setIconSize(QSize(10, 10));
     m_settingsBack->setFont(Theme::font(Theme::TextStyle::caption, QFont::Medium));
     m_settingsBack->setCursor(Qt::PointingHandCursor);
@@ -158,6 +158,15 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     m_settings = new SettingsView(m_appState);
     column->addWidget(m_settings, 1);
     return page;
+}
+
+void MenuBarPickerView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) refreshBackIcon();
+}
+
+void MenuBarPickerView::refreshBackIcon() {
+    m_settingsBack->setIcon(IconProvider::icon(QStringLiteral("chevron.left"), Theme::color(palette(), Theme::Role::primary)));
 }
 
 void MenuBarPickerView::resetForShowing() {
@@ -211,13 +220,10 @@ void MenuBarPickerView::renderRoute() {
         m_promptEditor = new MenuBarPromptEditorView(
             m_appState,
             [state] {
-                if (state) state->route = state->editorReturnRoute();
+                if (state) state->editorCancelled();
             },
             [state] {
-                if (!state) return;
-                state->libraryQuery = QString();
-                state->libraryFilter = LibraryFilter::prompts();
-                state->route = PickerPanelRoute::library;
+                if (state) state->editorSaved();
             },
             m_newPromptPage);
         m_newPromptPage->layout()->addWidget(m_promptEditor);

@@ -63,6 +63,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makePickerContent();
@@ -76,6 +77,7 @@ private:
     void placeBanner(ShareConfirmationBannerView* banner, bool animated);
     void dismissBanner(ShareConfirmationBannerView* banner);
     void applyMask();
+    void refreshBackIcon();
 
     AppState& m_appState;
     PickerViewState* m_state = nullptr;

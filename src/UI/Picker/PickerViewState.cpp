@@ -184,3 +184,11 @@ void PickerViewState::openSkillEditor() {
     m_appState.dismissPalette();
     SkillEditorController::shared().show(m_appState);
 }
+
+void PickerViewState::editorCancelled() { route = editorReturnRoute(); }
+
+void PickerViewState::editorSaved() {
+    libraryQuery = QString();
+    libraryFilter = LibraryFilter::prompts();
+    route = PickerPanelRoute::library;
+}

@@ -74,6 +74,10 @@ public:
     // The two creation actions shared by the footer, the empty states and the library.
     void openNewPromptEditor(PickerPanelRoute returnRoute);
     void openSkillEditor();
+    // What the new-prompt editor's two callbacks do: back to where it was opened from, or to
+    // the library's prompts with an empty search after a save.
+    void editorCancelled();
+    void editorSaved();
 
     static constexpr int recentLimit = 8;
     static constexpr int sectionLimit = 6;
