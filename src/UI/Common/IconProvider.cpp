@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -79,14 +80,17 @@ namespace IconProvider {
 QStringList symbolNames() {
     initSymbolResources();
     QStringList names;
-    for (const QString& file : QDir(QStringLiteral(":/symbols")).entryList(QDir::Files, QDir::Name))
+    for (const QString& file : QDir(QStringLiteral(":/symbols")).entryList(QDir::Files))
         names.append(file.chopped(4));
+    names.sort();
     return names;
 }
 
 bool hasSymbol(const QString& symbol) {
     initSymbolResources();
-    return !symbol.isEmpty() && QFile::exists(resourcePath(symbol));
+    // Symbol names are lower-case words joined by dots; nothing else reaches a resource path.
+    static const QRegularExpression form(QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$"));
+    return form.match(symbol).hasMatch() && QFile::exists(resourcePath(symbol));
 }
 
 QImage image(const QString& symbol, int size, qreal devicePixelRatio, const QColor& tint) {
