@@ -18,34 +18,30 @@ bool ShareGate::beginSharing(const QString& targetID, std::function<QCoro::Task<
         } catch (...) {
             // The hub publishes share failures itself; the key is cleared all the same.
         }
-        if (gate && gate->sharingTargetID() == targetID) gate->sharingTargetID = std::nullopt;
+        if (gate) gate->finishSharing(targetID);
     });
     return true;
 }
 
-bool ShareGate::sharePrompt(const PromptItem& prompt) {
-    QPointer<AppState> state(&m_appState);
-    return beginSharing(key(prompt), [state, prompt]() -> QCoro::Task<> {
-        if (!state) co_return;
-        QCoro::Task<> sharing = state->share(prompt);
-        co_await sharing;
-    });
+void ShareGate::finishSharing(const QString& targetID) {
+    if (sharingTargetID() == targetID) sharingTargetID = std::nullopt;
 }
 
-bool ShareGate::shareSkill(const SkillItem& skill) {
-    QPointer<AppState> state(&m_appState);
-    return beginSharing(key(skill), [state, skill]() -> QCoro::Task<> {
+namespace {
+// The hub's share action for one item, held weakly: a hub that is gone shares nothing.
+template <typename Item>
+std::function<QCoro::Task<>()> hubShare(AppState& appState, Item item) {
+    QPointer<AppState> state(&appState);
+    return [state, item]() -> QCoro::Task<> {
         if (!state) co_return;
-        QCoro::Task<> sharing = state->share(skill);
+        QCoro::Task<> sharing = state->share(item);
         co_await sharing;
-    });
+    };
 }
+} // namespace
 
+bool ShareGate::sharePrompt(const PromptItem& prompt) { return beginSharing(key(prompt), hubShare(m_appState, prompt)); }
+bool ShareGate::shareSkill(const SkillItem& skill) { return beginSharing(key(skill), hubShare(m_appState, skill)); }
 bool ShareGate::shareCategory(const PromptCategory& category) {
-    QPointer<AppState> state(&m_appState);
-    return beginSharing(key(category), [state, category]() -> QCoro::Task<> {
-        if (!state) co_return;
-        QCoro::Task<> sharing = state->share(category);
-        co_await sharing;
-    });
+    return beginSharing(key(category), hubShare(m_appState, category));
 }

@@ -42,5 +42,8 @@ public:
     bool isSharing(const QString& targetID) const { return sharingTargetID() == targetID; }
 
 private:
+    // Clears the key only if it is still the one the ended share set.
+    void finishSharing(const QString& targetID);
+
     AppState& m_appState;
 };

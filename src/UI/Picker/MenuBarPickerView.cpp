@@ -263,25 +263,11 @@ void MenuBarPickerView::placeBanner(ShareConfirmationBannerView* banner, bool an
         banner->move(shown);
         return;
     }
-    // In from the top edge, fading in.
-    auto* fade = new QGraphicsOpacityEffect(banner);
-    banner->setGraphicsEffect(fade);
-    auto* group = new QParallelAnimationGroup(banner);
-    auto* slide = new QPropertyAnimation(banner, "pos", group);
-    slide->setDuration(bannerAnimationMs);
-    slide->setStartValue(QPoint(shown.x(), -banner->height()));
-    slide->setEndValue(shown);
-    slide->setEasingCurve(QEasingCurve::OutCubic);
-    auto* opacity = new QPropertyAnimation(fade, "opacity", group);
-    opacity->setDuration(bannerAnimationMs);
-    opacity->setStartValue(0.0);
-    opacity->setEndValue(1.0);
+    // In from the top edge, fading in; the effect goes once it is in.
     QPointer<ShareConfirmationBannerView> guard(banner);
-    connect(group, &QAbstractAnimation::finished, banner, [guard] {
+    slideBanner(banner, QPoint(shown.x(), -banner->height()), shown, true, [guard] {
         if (guard) guard->setGraphicsEffect(nullptr);
     });
-    banner->move(QPoint(shown.x(), -banner->height()));
-    group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void MenuBarPickerView::dismissBanner(ShareConfirmationBannerView* banner) {
@@ -290,18 +276,27 @@ void MenuBarPickerView::dismissBanner(ShareConfirmationBannerView* banner) {
         return;
     }
     // Out through the top edge, fading, then gone.
+    QPointer<ShareConfirmationBannerView> guard(banner);
+    slideBanner(banner, banner->pos(), QPoint(banner->x(), -banner->height()), false, [guard] {
+        if (guard) guard->deleteLater();
+    });
+}
+
+void MenuBarPickerView::slideBanner(QWidget* banner, QPoint from, QPoint to, bool entering, std::function<void()> done) {
     auto* fade = new QGraphicsOpacityEffect(banner);
     banner->setGraphicsEffect(fade);
     auto* group = new QParallelAnimationGroup(banner);
     auto* slide = new QPropertyAnimation(banner, "pos", group);
     slide->setDuration(bannerAnimationMs);
-    slide->setEndValue(QPoint(banner->x(), -banner->height()));
-    slide->setEasingCurve(QEasingCurve::InCubic);
+    slide->setStartValue(from);
+    slide->setEndValue(to);
+    slide->setEasingCurve(entering ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
     auto* opacity = new QPropertyAnimation(fade, "opacity", group);
     opacity->setDuration(bannerAnimationMs);
-    opacity->setStartValue(1.0);
-    opacity->setEndValue(0.0);
-    connect(group, &QAbstractAnimation::finished, banner, &QObject::deleteLater);
+    opacity->setStartValue(entering ? 0.0 : 1.0);
+    opacity->setEndValue(entering ? 1.0 : 0.0);
+    connect(group, &QAbstractAnimation::finished, banner, std::move(done));
+    banner->move(from);
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -4,6 +4,7 @@
 #include "UI/Picker/PickerPanelRoute.h"
 
 #include <QPointer>
+#include <functional>
 #include <QUuid>
 #include <QWidget>
 
@@ -76,6 +77,7 @@ private:
     void focusSearchOnNextTurn();
     void placeBanner(ShareConfirmationBannerView* banner, bool animated);
     void dismissBanner(ShareConfirmationBannerView* banner);
+    void slideBanner(QWidget* banner, QPoint from, QPoint to, bool entering, std::function<void()> done);
     void applyMask();
     void refreshBackIcon();
 
