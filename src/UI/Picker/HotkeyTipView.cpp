@@ -19,6 +19,7 @@ CardFrame::Style tipStyle() {
 
 HotkeyTipView::HotkeyTipView(AppState& appState, QWidget* parent)
     : CardFrame(tipStyle(), parent), m_appState(appState), m_observer(this, [this] { render(); }) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 9, 12, 9);
     row->setSpacing(10);

@@ -21,6 +21,7 @@ CardFrame::Style feedbackStyle(bool succeeded) {
 
 InsertionFeedbackView::InsertionFeedbackView(AppState& appState, QWidget* parent)
     : CardFrame(feedbackStyle(true), parent), m_appState(appState), m_observer(this, [this] { render(); }) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
