@@ -118,7 +118,9 @@ void tst_MenuBarPickerView::routes() {
 
     if (trigger == QLatin1String("gear")) press(p.view->header()->settingsButton());
     if (trigger == QLatin1String("back")) press(p.view->settingsBackButton());
-    if (trigger == QLatin1String("escape")) QTest::keyClick(p.view->routeStack()->currentWidget(), Qt::Key_Escape);
+    if (trigger == QLatin1String("escape")) {
+        QTest::keyClick(p.view.get(), Qt::Key_Escape);
+    }
     if (trigger == QLatin1String("new:picker")) p.picker().openNewPromptEditor(PickerPanelRoute::picker);
     if (trigger == QLatin1String("new:library")) p.picker().openNewPromptEditor(PickerPanelRoute::library);
     if (trigger == QLatin1String("cancel")) p.picker().editorCancelled();
@@ -148,7 +150,7 @@ void tst_MenuBarPickerView::escapeOnlyWhileSettingsShow() {
     QCOMPARE(p.picker().route(), PickerPanelRoute::picker);
     p.picker().route = PickerPanelRoute::library;
     p.settle();
-    QTest::keyClick(p.view->routeStack()->currentWidget(), Qt::Key_Escape);
+    QTest::keyClick(p.view.get(), Qt::Key_Escape);
     p.settle();
     QCOMPARE(p.picker().route(), PickerPanelRoute::library);
 }

@@ -140,9 +140,10 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     m_settingsBack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_settingsBack, 0, Qt::AlignVCenter);
     connect(m_settingsBack, &QPushButton::clicked, this, [this] { m_state->route = PickerPanelRoute::picker; });
-    // The cancel key, only while the settings show (a hidden page's shortcut does not fire).
+    // The cancel key, wherever the focus is in the panel (also nowhere, after a click on the
+    // gear); only while the settings show, since a hidden page's shortcut does not fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, m_settingsBack, &QPushButton::click);
 
     auto* titles = new QVBoxLayout();
