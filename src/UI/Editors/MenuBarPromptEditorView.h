@@ -14,7 +14,7 @@ public:
                             QWidget* parent = nullptr);
 
 private:
-    AppState& m_appState;
-    std::function<void()> m_onCancel;
-    std::function<void()> m_onSaved;
+    [[maybe_unused]] AppState& m_appState;
+    [[maybe_unused]] std::function<void()> m_onCancel;
+    [[maybe_unused]] std::function<void()> m_onSaved;
 };

@@ -12,6 +12,6 @@ public:
     CompactVariableFillView(AppState& appState, PickerViewState& picker, QWidget* parent = nullptr);
 
 private:
-    AppState& m_appState;
-    PickerViewState& m_picker;
+    [[maybe_unused]] AppState& m_appState;
+    [[maybe_unused]] PickerViewState& m_picker;
 };

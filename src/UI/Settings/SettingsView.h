@@ -11,5 +11,5 @@ public:
     explicit SettingsView(AppState& appState, QWidget* parent = nullptr);
 
 private:
-    AppState& m_appState;
+    [[maybe_unused]] AppState& m_appState;
 };
