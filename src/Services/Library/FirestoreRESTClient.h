@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Endpoints.h"
-#include "Protocols/FirestoreDocumentClient.h"
+#include "Services/Library/FirestoreDocumentClient.h"
 #include "Services/Library/FirestoreRESTError.h"
 
 #include <QNetworkAccessManager>

@@ -4,7 +4,7 @@
 #include "Models/PromptItem.h"
 #include "Models/SkillItem.h"
 #include "Models/SyncState.h"
-#include "Protocols/FirestoreDocumentClient.h"
+#include "Services/Library/FirestoreDocumentClient.h"
 #include "Protocols/IDTokenProvider.h"
 #include "Protocols/PromptLibraryProviding.h"
 #include "Services/Library/LibraryOrdering.h"
