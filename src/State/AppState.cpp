@@ -7,18 +7,14 @@
 #include "Services/Delivery/InsertionService.h"
 #include "Services/Library/LibraryStore.h"
 #include "Services/Local/RecentUsageStore.h"
-#include "System/linux/AtspiAccessibility.h"
-#include "System/linux/EwmhWorkspace.h"
-#include "System/linux/X11FocusEventMonitor.h"
-#include "System/linux/X11Pasteboard.h"
-#include "System/linux/XTestKeyStrokes.h"
+#include "Services/Local/UserDefaults.h"
+#include "System/linux/LinuxSystem.h"
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/PromptTemplateParser.h"
 #include "Utilities/SkillSearchRanker.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 #include <QUuid>
@@ -65,32 +61,32 @@ AppState& AppState::shared() {
 }
 
 AppState::Services AppState::makeSystemServices() {
+    const LinuxSystem& system = LinuxSystem::shared();
     Services s;
     s.configuration = AppConfiguration::load();
     // The two process-wide singletons are only referred to.
     s.preferences = std::shared_ptr<PreferenceStore>(std::shared_ptr<PreferenceStore>(), &PreferenceStore::shared());
-    s.permissions = std::make_shared<PermissionsService>();
+    s.permissions = std::make_shared<PermissionsService>(system.accessibilityTrust, system.eventPosting);
     s.recents = std::make_shared<RecentUsageStore>();
     s.hotkeyService = std::shared_ptr<HotkeyService>(std::shared_ptr<HotkeyService>(), &HotkeyService::shared());
-    s.launchAtLoginService = std::make_shared<LaunchAtLoginService>();
+    s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(system.loginItem);
     s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
 
     const FirebaseRuntimeConfiguration& firebase = s.configuration.firebase;
     auto account = std::make_shared<AuthService>(
         AuthService::Configuration{firebase.apiKey, firebase.clientID, firebase.reversedClientID, firebase.isConfigured(),
                                    s.configuration.endpoints},
-        AuthService::Dependencies::system());
+        AuthService::Dependencies{system.secureStore, &UserDefaults::standard(), system.webAuthentication, s.clock});
     s.authService = account;
     s.libraryStore = std::make_shared<LibraryStore>(
         std::make_shared<FirestoreRESTClient>(s.configuration.endpoints, firebase.projectID), account,
         s.configuration.logicalLibraryAppID, s.configuration.publicShareBaseURL);
     s.promptOptimizationService =
         std::make_shared<PromptOptimizationService>(s.configuration.endpoints, firebase.projectID, account);
-    s.updateService = std::make_shared<UpdateService>(s.configuration.endpoints.releaseFeed, QStringLiteral(KESTAVINE_VERSION));
+    s.updateService = std::make_shared<UpdateService>(s.configuration.endpoints.releaseFeed,
+                                                      QStringLiteral(KESTAVINE_VERSION), system.browser);
 
-    auto workspace = std::make_shared<EwmhWorkspace>();
-    auto pasteboard = std::make_shared<X11Pasteboard>();
-    auto accessibility = std::make_shared<AccessibilityService>(std::make_shared<AtspiAccessibility>(), workspace);
+    auto accessibility = std::make_shared<AccessibilityService>(system.accessibility, system.workspace);
     s.accessibilityService = accessibility;
     // Read afresh at every delivery.
     const std::shared_ptr<PermissionsService> permissions = s.permissions;
@@ -99,15 +95,12 @@ AppState::Services AppState::makeSystemServices() {
         InsertionService::Inputs{[permissions] { return permissions->accessibilityGranted(); },
                                  [permissions] { return permissions->postEventGranted(); },
                                  [preferences] { return preferences->preferredInsertionMethod(); }},
-        InsertionService::Roles{accessibility, pasteboard, std::make_shared<XTestKeyStrokes>(), workspace});
-    s.pasteboard = pasteboard;
-    s.workspace = workspace;
-
-    s.ownProcessID = QCoreApplication::applicationPid();
-    // Our windows carry the application name as their class, which the workspace reports as the
-    // bundle identifier.
-    if (const QString name = QCoreApplication::applicationName(); !name.isEmpty()) s.ownBundleIdentifier = name;
-    s.focusEvents = std::make_shared<X11FocusEventMonitor>(s.ownProcessID);
+        InsertionService::Roles{accessibility, system.pasteboard, system.keyStrokes, system.workspace});
+    s.pasteboard = system.pasteboard;
+    s.workspace = system.workspace;
+    s.focusEvents = system.focusEvents;
+    s.ownProcessID = system.ownProcessID;
+    s.ownBundleIdentifier = system.ownBundleIdentifier;
     return s;
 }
 

@@ -8,7 +8,7 @@
 #include "support/FakeWebAuthentication.h"
 #include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
-#include "support/StubHttpServer.h"
+#include "support/PathStubHTTPServer.h"
 #include "support/TaskOutcome.h"
 #include "support/TestSupport.h"
 
@@ -38,7 +38,7 @@ QByteArray refreshAnswer(const char* idToken, const char* refreshToken, const ch
 }
 
 struct Fixture {
-    StubHttpServer server;
+    PathStubHTTPServer server;
     std::shared_ptr<FakeSecureStore> store = std::make_shared<FakeSecureStore>();
     std::shared_ptr<FakeWebAuthenticationFactory> web = std::make_shared<FakeWebAuthenticationFactory>();
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();

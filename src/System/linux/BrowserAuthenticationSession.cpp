@@ -4,11 +4,9 @@
 #include "System/linux/URLSchemeRegistration.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 BrowserAuthenticationSession::Options BrowserAuthenticationSession::Options::system(QString executablePath) {
     Options o;
-    o.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     o.registerScheme = [executablePath](const QString& scheme) {
         const QString exe = executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath;
         return URLSchemeRegistration::registerScheme(scheme, exe);
