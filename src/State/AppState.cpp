@@ -47,7 +47,11 @@ RenderedPrompt renderedWithValues(const PromptItem& prompt, const QMap<QString, 
 }
 } // namespace
 
-AppState::AppState(Services services, QObject* parent) : ObservableObject(parent), m_services(std::move(services)) {
+AppState::AppState(Services services, QObject* parent)
+    : ObservableObject(parent), m_services(std::move(services)),
+      m_targets(TargetTracker::Inputs{m_services.permissions, m_services.accessibilityService, m_services.workspace,
+                                      m_services.focusEvents, m_services.clock, m_services.sleeper,
+                                      m_services.ownProcessID, m_services.ownBundleIdentifier}) {
     observeState();
     bootstrap();
 }
@@ -155,8 +159,8 @@ void AppState::bootstrap() {
     m_services.authService->start();
     m_services.permissions->refresh();
     registerHotkey();
-    startExternalFocusTracking();
-    rememberFrontmostApplication();
+    m_targets.startExternalFocusTracking();
+    m_targets.rememberFrontmostApplication();
 }
 
 // MARK: derived values
@@ -228,7 +232,7 @@ QString AppState::shortcutInUseMessage(const KeyboardShortcut& shortcut) {
 }
 
 void AppState::handlePaletteInvocation(bool allowCachedTarget) {
-    if (allowCachedTarget) rememberFrontmostApplication();
+    if (allowCachedTarget) m_targets.rememberFrontmostApplication();
     m_services.permissions->refresh();
     focusedTarget = resolvedInsertionTarget(allowCachedTarget);
     query = QString();
@@ -242,93 +246,7 @@ void AppState::handlePaletteInvocation(bool allowCachedTarget) {
 }
 
 std::shared_ptr<FocusedTarget> AppState::resolvedInsertionTarget(bool allowCachedTarget) {
-    std::shared_ptr<FocusedTarget> live;
-    if (m_services.permissions->accessibilityGranted()) live = m_services.accessibilityService->captureFocusedTarget();
-    if (auto usable = usableExternalTarget(std::move(live))) return usable;
-    if (!allowCachedTarget) return nullptr;
-    if (auto fromApplication = targetFromLastExternalApplication()) return fromApplication;
-    return freshLastExternalFocusedTarget();
-}
-
-std::shared_ptr<FocusedTarget> AppState::usableExternalTarget(std::shared_ptr<FocusedTarget> target) {
-    if (!target) return nullptr;
-    if (target->pid == m_services.ownProcessID) return nullptr;
-    if (target->bundleID && m_services.ownBundleIdentifier && *target->bundleID == *m_services.ownBundleIdentifier)
-        return nullptr;
-    m_lastExternalFocusedTarget = target;
-    m_lastExternalApplication = target->application;
-    return target;
-}
-
-std::shared_ptr<FocusedTarget> AppState::targetFromLastExternalApplication() {
-    if (!m_services.permissions->accessibilityGranted()) return nullptr;
-    const auto application = m_lastExternalApplication;
-    if (!application || application->isTerminated() || !isExternalApplication(application)) return nullptr;
-    if (auto focused = usableExternalTarget(m_services.accessibilityService->captureFocusedTarget(application)))
-        return focused;
-    return m_services.accessibilityService->applicationFallbackTarget(application);
-}
-
-std::shared_ptr<FocusedTarget> AppState::freshLastExternalFocusedTarget() const {
-    const auto target = m_lastExternalFocusedTarget;
-    if (!target) return nullptr;
-    // Monotonic: a wall-clock jump must neither revive nor expire a target.
-    const auto age = m_services.clock->monotonicNow() - target->capturedAtMonotonic;
-    if (age > externalTargetFreshness) return nullptr;
-    if (target->application && target->application->isTerminated()) return nullptr;
-    return target;
-}
-
-bool AppState::isExternalApplication(const std::shared_ptr<RunningApplication>& application) const {
-    if (!application) return false;
-    if (application->processIdentifier() == m_services.ownProcessID) return false;
-    if (!m_services.ownBundleIdentifier) return true;
-    const auto bundleID = application->bundleIdentifier();
-    return !(bundleID && *bundleID == *m_services.ownBundleIdentifier);
-}
-
-void AppState::rememberFrontmostApplication() {
-    auto frontmost = m_services.workspace->frontmostApplication();
-    if (frontmost && isExternalApplication(frontmost)) m_lastExternalApplication = std::move(frontmost);
-}
-
-void AppState::startExternalFocusTracking() {
-    if (!m_focusMonitorTokens.empty() || !m_services.focusEvents) return;
-    QPointer<AppState> weak(this);
-    if (auto monitor = m_services.focusEvents->addInputReleaseMonitor([weak] {
-            startMainTask(weak, [weak]() -> QCoro::Task<> {
-                if (weak) weak->scheduleFocusCapture(std::chrono::milliseconds(80));
-                co_return;
-            });
-        }))
-        m_focusMonitorTokens.push_back(std::move(monitor));
-    if (auto observer = m_services.focusEvents->addActivationObserver([weak] {
-            startMainTask(weak, [weak]() -> QCoro::Task<> {
-                if (!weak) co_return;
-                weak->rememberFrontmostApplication();
-                if (weak) weak->scheduleFocusCapture(std::chrono::milliseconds(140));
-            });
-        }))
-        m_focusMonitorTokens.push_back(std::move(observer));
-}
-
-void AppState::scheduleFocusCapture(std::chrono::milliseconds delay) {
-    QPointer<AppState> weak(this);
-    std::shared_ptr<Sleeper> sleeper = m_services.sleeper;
-    startMainTask(this, [weak, sleeper, delay]() -> QCoro::Task<> {
-        try {
-            co_await sleeper->sleep(delay);
-        } catch (...) {
-        }
-        if (weak) weak->rememberCurrentExternalFocusedTarget();
-    });
-}
-
-void AppState::rememberCurrentExternalFocusedTarget() {
-    if (m_services.permissions->accessibilityGranted()) {
-        if (usableExternalTarget(m_services.accessibilityService->captureFocusedTarget())) return;
-    }
-    rememberFrontmostApplication();
+    return m_targets.resolvedInsertionTarget(allowCachedTarget);
 }
 
 // MARK: prompt and skill actions
