@@ -5,6 +5,7 @@
 #include "Services/Account/AuthService.h"
 #include "Services/Local/UserDefaults.h"
 #include "System/linux/BrowserAuthenticationSession.h"
+#include "System/linux/BrowserAuthenticationSessionFactory.h"
 #include "System/linux/CallbackHandoff.h"
 #include "System/linux/KeychainSecureStore.h"
 #include "support/AuthTestSupport.h"

@@ -2,6 +2,7 @@
 // sign-in the test completes by hand.
 #include "Services/Account/AuthService.h"
 #include "Services/Local/UserDefaults.h"
+#include "System/WebAuthenticationCanceledError.h"
 #include "Utilities/ReferenceDate.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeSecureStore.h"

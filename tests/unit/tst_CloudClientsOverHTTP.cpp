@@ -1,6 +1,7 @@
 #include "Services/Library/FirestoreRESTClient.h"
 #include "Services/Library/LibraryStore.h"
 #include "Services/Library/PromptOptimizationService.h"
+#include "Utilities/MessageError.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/RawStubHTTPServer.h"

@@ -4,6 +4,7 @@
 #include "Services/Account/FirebaseSignInWithIdpRequest.h"
 #include "Services/Account/FirebaseSignInWithIdpResponse.h"
 #include "Services/Local/UserDefaults.h"
+#include "System/WebAuthenticationCanceledError.h"
 #include "Utilities/HTTPExchange.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/ReferenceDate.h"

@@ -8,7 +8,7 @@
 #include "Services/Account/GoogleTokenResponse.h"
 #include "Services/Account/StoredAuthSession.h"
 #include "System/SecureStore.h"
-#include "System/WebAuthenticationSession.h"
+#include "System/WebAuthenticationSessionFactory.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ObservableObject.h"
 #include "Utilities/Published.h"

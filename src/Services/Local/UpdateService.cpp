@@ -2,6 +2,7 @@
 
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
+#include "Utilities/MessageError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -46,17 +47,4 @@ private:
     Options m_options;
     CallbackListener* m_listener = nullptr;
     bool m_waiting = false;
-};
-
-class BrowserAuthenticationSessionFactory final : public WebAuthenticationSessionFactory {
-public:
-    explicit BrowserAuthenticationSessionFactory(BrowserAuthenticationSession::Options options =
-                                                     BrowserAuthenticationSession::Options::system())
-        : m_options(std::move(options)) {}
-
-    std::shared_ptr<WebAuthenticationSession> makeSession(QUrl url, QString callbackScheme,
-                                                          WebAuthenticationSession::Completion completion) override;
-
-private:
-    BrowserAuthenticationSession::Options m_options;
 };

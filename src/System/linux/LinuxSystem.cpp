@@ -1,9 +1,11 @@
 #include "System/linux/LinuxSystem.h"
 
 #include "Services/Local/HotkeyService.h"
+#include "System/WebAuthenticationSessionFactory.h"
 #include "System/linux/AtspiAccessibility.h"
 #include "System/linux/AtspiAccessibilityTrust.h"
 #include "System/linux/BrowserAuthenticationSession.h"
+#include "System/linux/BrowserAuthenticationSessionFactory.h"
 #include "System/linux/CallbackHandoff.h"
 #include "System/linux/DesktopBrowserOpener.h"
 #include "System/linux/EwmhWorkspace.h"

@@ -10,7 +10,7 @@
 #include "System/LoginItem.h"
 #include "System/Pasteboard.h"
 #include "System/SecureStore.h"
-#include "System/WebAuthenticationSession.h"
+#include "System/WebAuthenticationSessionFactory.h"
 #include "System/Workspace.h"
 
 #include <QString>
