@@ -24,6 +24,8 @@
 
 namespace {
 constexpr qint64 refreshMarginSeconds = 120;
+// The lifetime of a session whose answer gave none that reads.
+constexpr qint64 fallbackLifetimeSeconds = 3600;
 const QString googleProviderID = QStringLiteral("google.com");
 const QString loopbackRequestURI = QStringLiteral("http://localhost");
 
@@ -230,10 +232,10 @@ QString AuthService::formatAuthError(std::exception_ptr error) {
 double AuthService::lifetimeSeconds(const QString& expiresIn) {
     // The whole text must be the number: no white space, no "inf" or "nan".
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(expiresIn).hasMatch()) return 3600;
+    if (!number.match(expiresIn).hasMatch()) return fallbackLifetimeSeconds;
     bool ok = false;
     const double seconds = expiresIn.toDouble(&ok);
-    return ok && std::isfinite(seconds) ? seconds : 3600;
+    return ok && std::isfinite(seconds) ? seconds : fallbackLifetimeSeconds;
 }
 
 QNetworkRequest AuthService::makeRequest(const QUrl& url, const QByteArray& contentType) const {
@@ -281,7 +283,7 @@ namespace {
 QDateTime expiryFrom(const QDateTime& now, const QString& expiresIn) {
     if (auto date = ReferenceDate::fromSeconds(ReferenceDate::secondsSinceEpoch(now) + AuthService::lifetimeSeconds(expiresIn)))
         return *date;
-    return now.addSecs(3600);
+    return now.addSecs(fallbackLifetimeSeconds);
 }
 } // namespace
 
