@@ -55,7 +55,7 @@ public:
     enum class RootDestination { onboarding, library, settings };
 
     // Everything the state is built from, in the order the process creates it, kept for the
-    // state's life; makeSystemServices() builds the real ones.
+    // state's life; makeSystemServices() builds the real ones over LinuxSystem's platform objects.
     struct Services {
         AppConfiguration configuration = AppConfiguration::fallback();
         std::shared_ptr<PreferenceStore> preferences;
@@ -89,7 +89,8 @@ public:
     // The state of the process over the real services, made on first use (after the
     // QGuiApplication exists) and never released.
     static AppState& shared();
-    // The real services in the order the process creates them.
+    // The real services in the order the process creates them, each over its roles of
+    // LinuxSystem::shared().
     static Services makeSystemServices();
 
     // Published UI state, in declared order.
