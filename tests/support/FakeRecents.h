@@ -1,16 +1,13 @@
 #pragma once
 
-#include "Protocols/HotkeyRegistering.h"
 #include "Protocols/RecentUsageRecording.h"
-#include "System/FocusEventMonitor.h"
 #include "Utilities/ObservableObject.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QStringList>
-
-#include <functional>
 
 // Recent uses in memory, newest first. A use's time is the one `usedAt` gives it; an id without
 // one counts as used a minute earlier than the one listed before it.
@@ -54,49 +51,4 @@ private:
         static const QDateTime base(QDate(2026, 1, 1), QTime(12, 0), Qt::UTC);
         return usedAt.value(id, base.addSecs(-60 * position));
     }
-};
-
-// A hot key that refuses the combinations a test lists; press() calls the registered handler.
-class FakeHotkey final : public HotkeyRegistering {
-public:
-    bool registerShortcut(const KeyboardShortcut& shortcut, std::function<void()> h) override {
-        attempts.append(shortcut);
-        handler = std::move(h);
-        registered.reset();
-        if (refused.contains(shortcut)) return false;
-        registered = shortcut;
-        return true;
-    }
-    void press() {
-        if (registered && handler) handler();
-    }
-
-    QList<KeyboardShortcut> refused;
-    QList<KeyboardShortcut> attempts;
-    std::optional<KeyboardShortcut> registered;
-    std::function<void()> handler;
-};
-
-// Event sources a test fires by hand.
-class FakeFocusEvents final : public FocusEventMonitor {
-public:
-    std::shared_ptr<Token> addInputReleaseMonitor(std::function<void()> handler) override {
-        ++monitorInstalls;
-        if (!monitorAvailable) return nullptr;
-        inputRelease = std::move(handler);
-        return std::make_shared<Token>();
-    }
-    std::shared_ptr<Token> addActivationObserver(std::function<void()> handler) override {
-        ++observerInstalls;
-        activation = std::move(handler);
-        return std::make_shared<Token>();
-    }
-    void releaseInput() { if (inputRelease) inputRelease(); }
-    void activate() { if (activation) activation(); }
-
-    bool monitorAvailable = true;
-    int monitorInstalls = 0;
-    int observerInstalls = 0;
-    std::function<void()> inputRelease;
-    std::function<void()> activation;
 };
