@@ -32,10 +32,13 @@ void tst_PickerSnapshots::states_data() {
     QTest::addColumn<bool>("permissions");
     QTest::addColumn<bool>("target");
     QTest::addColumn<bool>("banner");
-    QTest::newRow("signed out") << "picker-signed-out" << false << true << false << false;
-    QTest::newRow("signed in, ready") << "picker-signed-in" << true << true << true << false;
-    QTest::newRow("signed in, share banner") << "picker-share-banner" << true << true << true << true;
-    QTest::newRow("permissions missing") << "picker-permissions" << true << false << false << false;
+    QTest::addColumn<int>("route");
+    const int picker = int(PickerPanelRoute::picker);
+    QTest::newRow("signed out") << "picker-signed-out" << false << true << false << false << picker;
+    QTest::newRow("signed in, ready") << "picker-signed-in" << true << true << true << false << picker;
+    QTest::newRow("signed in, share banner") << "picker-share-banner" << true << true << true << true << picker;
+    QTest::newRow("permissions missing") << "picker-permissions" << true << false << false << false << picker;
+    QTest::newRow("settings route") << "picker-settings" << true << true << true << false << int(PickerPanelRoute::settings);
 }
 
 void tst_PickerSnapshots::states() {
@@ -44,6 +47,7 @@ void tst_PickerSnapshots::states() {
     QFETCH(bool, permissions);
     QFETCH(bool, target);
     QFETCH(bool, banner);
+    QFETCH(int, route);
     AppStateFixture f;
     f.trust->trusted = permissions;
     AppState& state = f.make();
@@ -58,6 +62,7 @@ void tst_PickerSnapshots::states() {
                                                     QUrl(QStringLiteral("https://share.example.com/public?promptId=u_p_1")),
                                                     f.time->now()};
     MenuBarPickerView view(state);
+    view.state().route = PickerPanelRoute(route);
     view.show();
     QApplication::processEvents();
     for (const QString& path : WidgetSnapshot::saveLightAndDark(&view, name)) {

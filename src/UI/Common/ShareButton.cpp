@@ -11,13 +11,9 @@
 
 ShareButton::ShareButton(ShareGate& gate, QString targetID, const QString& help, std::function<void()> action,
                          QWidget* parent)
-    : QPushButton(parent), m_gate(gate), m_targetID(std::move(targetID)), m_observer(this, [this] { render(); }) {
+    : SmallButton(QString(), parent), m_gate(gate), m_targetID(std::move(targetID)), m_observer(this, [this] { render(); }) {
     setToolTip(help);
     setAccessibleName(help);
-    setFont(Theme::font(Theme::TextStyle::caption, QFont::Medium));
-    setIconSize(QSize(12, 12));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     m_spinner.setInterval(80);
     connect(&m_spinner, &QTimer::timeout, this, [this] { advanceSpinner(); });
     connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
@@ -42,7 +38,8 @@ void ShareButton::render() {
             setIcon(IconProvider::icon(QStringLiteral("square.and.arrow.up"), Theme::color(palette(), Theme::Role::primary)));
         }
     }
-    setFixedSize(QPushButton::sizeHint());
+    // "Sharing" and "Share" differ in width: the control keeps its ideal size for each.
+    setFixedSize(sizeHint());
 }
 
 void ShareButton::advanceSpinner() {

@@ -2,7 +2,8 @@
 
 #include "UI/Common/ViewObserver.h"
 
-#include <QPushButton>
+#include "UI/Common/SmallButton.h"
+
 #include <QTimer>
 
 #include <functional>
@@ -12,7 +13,7 @@ class ShareGate;
 // The share control of a row or header: "Share" with its symbol, or a small spinner and
 // "Sharing" while the application's share in progress is this control's key; disabled while any
 // share runs; kept at its ideal size. Its action (the matching share operation) is the caller's.
-class ShareButton final : public QPushButton {
+class ShareButton final : public SmallButton {
     Q_OBJECT
 public:
     ShareButton(ShareGate& gate, QString targetID, const QString& help, std::function<void()> action,

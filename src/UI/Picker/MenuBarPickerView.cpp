@@ -4,6 +4,7 @@
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/IconProvider.h"
 #include "UI/Common/ShareConfirmationBannerView.h"
+#include "UI/Common/SmallButton.h"
 #include "UI/Common/Theme.h"
 #include "UI/Common/ThemedLabel.h"
 #include "UI/Common/WindowAccessor.h"
@@ -133,11 +134,7 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(12);
-    m_settingsBack = new QPushButton(QStringLiteral("Back"));
-    m_settingsBack->setIconSize(QSize(10, 10));
-    m_settingsBack->setFont(Theme::font(Theme::TextStyle::caption, QFont::Medium));
-    m_settingsBack->setCursor(Qt::PointingHandCursor);
-    m_settingsBack->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_settingsBack = new SmallButton(QStringLiteral("Back"));
     header->addWidget(m_settingsBack, 0, Qt::AlignVCenter);
     connect(m_settingsBack, &QPushButton::clicked, this, [this] { m_state->route = PickerPanelRoute::picker; });
     // The cancel key, wherever the focus is in the panel (also nowhere, after a click on the
