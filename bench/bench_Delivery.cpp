@@ -61,7 +61,7 @@ void deliver(benchmark::State& state, TargetProcess::Kind kind, InsertionMethod 
         return;
     }
     desktop->method = method;
-    const double fixedWaits = method == InsertionMethod::clipboardPaste ? 2 * InsertionService::pasteWait.count() / 1000.0 : 0;
+    const double fixedWaits = method == InsertionMethod::clipboardPaste ? (DeliveryWaits::beforeStroke + DeliveryWaits::afterStroke).count() / 1000.0 : 0;
     std::vector<double> times;
     for (auto _ : state) {
         app.set(QStringLiteral("line"), QStringLiteral("start "));

@@ -16,6 +16,9 @@ public:
     QStringList operations;
     // Runs inside writeText, after the text went on (to act as another program at that moment).
     std::function<void(Selection)> afterWrite;
+    // The windows whose applications asked for the text written last, per selection (the test
+    // plays the target); a window asks for all windows of its application.
+    QList<quint32> requestors[2];
 
     PasteboardContents& contents(Selection selection) { return selection == Selection::clipboard ? clipboard : primary; }
     static PasteboardContents textContents(const QString& text) {
@@ -32,6 +35,7 @@ public:
     }
     bool writeText(Selection selection, const QString& text) override {
         operations.append(name("write", selection));
+        requestors[index(selection)].clear();
         contents(selection) = acceptsText ? textContents(text) : PasteboardContents{};
         if (afterWrite) afterWrite(selection);
         return acceptsText;
@@ -39,6 +43,9 @@ public:
     bool holdsWrittenText(Selection selection, const QString& text) override {
         return contents(selection) == textContents(text);
     }
+    bool wasTakenBy(Selection selection, quint32 window) override { return requestors[index(selection)].contains(window); }
+    void ask(Selection selection, quint32 window) { requestors[index(selection)].append(window); }
+    static int index(Selection selection) { return selection == Selection::clipboard ? 0 : 1; }
 
 private:
     static QString name(const char* operation, Selection selection) {

@@ -97,6 +97,12 @@ void tst_InsertionService::init() {
     accessibilityGranted = postEventGranted = true;
     method = InsertionMethod::hybrid;
     pasteboard->clipboard = userClipboard();
+    // The target asks for the text as soon as the stroke reaches it.
+    keys->target = [this](KeyStrokes::PasteStroke stroke) {
+        pasteboard->ask(stroke == KeyStrokes::PasteStroke::shiftInsert ? Pasteboard::Selection::primary
+                                                                        : Pasteboard::Selection::clipboard,
+                        workspace->active);
+    };
     auto services = std::make_shared<AccessibilityService>(accessibility, workspace, time);
     service = std::make_unique<InsertionService>(
         InsertionService::Inputs{[this] { return accessibilityGranted; }, [this] { return postEventGranted; },

@@ -148,7 +148,8 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
     bool activated = false;
     if (target->application) {
         std::shared_ptr<RunningApplication> application = target->application;
-        activated = co_await m_roles.workspace->activate(std::move(application), target->windowID);
+        activated = co_await m_roles.workspace->activate(std::move(application), target->windowID,
+                                                         DeliveryWaits::activation);
     }
     if (!activated) {
         restore();
@@ -166,15 +167,17 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
         }
     }
 
-    co_await m_roles.sleeper->sleep(pasteWait);
+    co_await m_roles.sleeper->sleep(DeliveryWaits::beforeStroke);
 
     // A copy the user made meanwhile would be pasted in place of the prompt; it stays.
     if (!pasteboard.holdsWrittenText(Selection::clipboard, text))
         co_return failure(clipboardFailedMessage, InsertionFailureReason::unknown);
 
-    const KeyStrokes::PasteStroke stroke =
-        pasteStrokeFor(m_roles.workspace->windowClass(m_roles.workspace->activeWindow()));
-    if (stroke == KeyStrokes::PasteStroke::shiftInsert) {
+    quint32 window = m_roles.workspace->activeWindow();
+    if (!window) window = target->windowID;
+    const KeyStrokes::PasteStroke stroke = pasteStrokeFor(m_roles.workspace->windowClass(window));
+    const Selection pasted = stroke == KeyStrokes::PasteStroke::shiftInsert ? Selection::primary : Selection::clipboard;
+    if (pasted == Selection::primary) {
         primary = co_await pasteboard.snapshot(Selection::primary);
         pasteboard.writeText(Selection::primary, text);
     }
@@ -185,11 +188,32 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
                           InsertionFailureReason::postEventUnavailable);
     }
 
-    co_await m_roles.sleeper->sleep(pasteWait);
+    const bool taken = co_await waitUntilTaken(pasted, text, window, target->application);
     restore();
+    if (!taken)
+        co_return failure(QStringLiteral("%1 didn't take the pasted text. Copy instead.")
+                              .arg(nameOr(*target, "the current app")),
+                          InsertionFailureReason::unknown);
     co_return InsertionResult{true, InsertionMethod::clipboardPaste,
                               QStringLiteral("Prompt pasted into %1.").arg(nameOr(*target, "the current app")),
                               std::nullopt};
+}
+
+QCoro::Task<bool> InsertionService::waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
+                                                   std::shared_ptr<RunningApplication> application) {
+    Pasteboard& pasteboard = *m_roles.pasteboard;
+    co_await m_roles.sleeper->sleep(DeliveryWaits::afterStroke);
+    // Without the target's window its requests cannot be told from others: the fixed wait it is.
+    if (!window || pasteboard.wasTakenBy(selection, window)) co_return true;
+    for (auto waited = std::chrono::milliseconds(0); waited < DeliveryWaits::untilTaken;
+         waited += DeliveryWaits::takenPoll) {
+        // A newer copy of the user's, or a target that quit, will never take the text.
+        if (!pasteboard.holdsWrittenText(selection, text)) co_return false;
+        if (application && application->isTerminated()) co_return false;
+        co_await m_roles.sleeper->sleep(DeliveryWaits::takenPoll);
+        if (pasteboard.wasTakenBy(selection, window)) co_return true;
+    }
+    co_return false;
 }
 
 #include "InsertionService.moc"

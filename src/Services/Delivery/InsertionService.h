@@ -6,6 +6,7 @@
 #include "Models/RenderedPrompt.h"
 #include "Protocols/TextDelivering.h"
 #include "Services/Delivery/AccessibilityService.h"
+#include "Services/Delivery/DeliveryWaits.h"
 #include "System/KeyStrokes.h"
 #include "System/Pasteboard.h"
 #include "System/Workspace.h"
@@ -47,13 +48,15 @@ public:
     // The stroke that pastes into a window of this class.
     static KeyStrokes::PasteStroke pasteStrokeFor(const WindowClass& windowClass);
 
-    static constexpr std::chrono::milliseconds pasteWait{180};
-
 private:
     QCoro::Task<InsertionResult> deliver(const RenderedPrompt& prompt, std::shared_ptr<FocusedTarget> target);
     std::optional<InsertionResult> attemptAccessibilityInsertion(const RenderedPrompt& prompt, const FocusedTarget& target);
     QCoro::Task<InsertionResult> attemptClipboardPaste(const RenderedPrompt& prompt, std::shared_ptr<FocusedTarget> target);
     InsertionResult copyOnly(const RenderedPrompt& prompt);
+    // After the key stroke: true once the target asked for the text (never before the fixed wait
+    // is over), false when it did not within the longer wait, quit, or the user copied meanwhile.
+    QCoro::Task<bool> waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
+                                     std::shared_ptr<RunningApplication> application);
 
     QCoro::Task<> acquireTurn();
     void releaseTurn();
