@@ -16,6 +16,7 @@ public:
     QStringList operations;
     // Runs inside writeText, after the text went on (to act as another program at that moment).
     std::function<void(Selection)> afterWrite;
+    std::function<void(Selection)> afterRestore;
     // The windows whose applications asked for the text written last, per selection (the test
     // plays the target); a window asks for all windows of its application.
     QList<quint32> requestors[2];
@@ -32,6 +33,7 @@ public:
     void restore(Selection selection, const PasteboardContents& saved) override {
         operations.append(name("restore", selection));
         contents(selection) = saved;
+        if (afterRestore) afterRestore(selection);
     }
     bool writeText(Selection selection, const QString& text) override {
         operations.append(name("write", selection));

@@ -48,6 +48,10 @@ private Q_SLOTS:
     void pastesThePrimarySelectionIntoXterm();
     void runsOverlappingDeliveriesOneAfterTheOther();
     void reportsAFailedCopy();
+    void fallsBackWhenTheFieldDoesNotShowTheWrite_data();
+    void fallsBackWhenTheFieldDoesNotShowTheWrite();
+    void restoresOnlyAfterTheTargetTookThePaste_data();
+    void restoresOnlyAfterTheTargetTookThePaste();
 
 private:
     std::shared_ptr<FakeAccessibility> accessibility;
@@ -373,3 +377,102 @@ void tst_InsertionService::reportsAFailedCopy() {
 
 QTEST_GUILESS_MAIN(tst_InsertionService)
 #include "tst_InsertionService.moc"
+
+void tst_InsertionService::fallsBackWhenTheFieldDoesNotShowTheWrite_data() {
+    QTest::addColumn<InsertionMethod>("preferred");
+    QTest::newRow("hybrid") << InsertionMethod::hybrid;
+    QTest::newRow("accessibility") << InsertionMethod::accessibility;
+}
+
+void tst_InsertionService::fallsBackWhenTheFieldDoesNotShowTheWrite() {
+    QFETCH(InsertionMethod, preferred);
+    method = preferred;
+    // The write is reported done and the field keeps its text, as one browser does.
+    field->fieldAfterWrite = [](const QString&, const QString& before) { return before; };
+    const InsertionResult result = deliver(target());
+    QCOMPARE(result.method, std::optional(InsertionMethod::clipboardPaste));
+    QCOMPARE(result.message, pastedIntoEditor);
+    QCOMPARE(keys->sent.size(), 1);
+    QCOMPARE(field->text, std::optional<QString>(QStringLiteral("ab")));
+    QVERIFY(field->selectionWrites.isEmpty());
+    QVERIFY(pasteboard->clipboard == userClipboard());
+}
+
+namespace {
+constexpr int never = -1;
+}
+
+void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste_data() {
+    // Times in ms after the key stroke.
+    QTest::addColumn<int>("targetAsks");
+    QTest::addColumn<int>("managerAsks");
+    QTest::addColumn<int>("targetQuits");
+    QTest::addColumn<int>("userCopies");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<int>("restoredAfter"); // never: the user's newer copy stays
+    QTest::addColumn<int>("restoredBy");
+
+    const int fixed = int(DeliveryWaits::afterStroke.count());
+    const int longest = fixed + int(DeliveryWaits::untilTaken.count());
+    QTest::newRow("asks at once") << 0 << never << never << never << true << fixed << fixed + 5;
+    QTest::newRow("asks after a confirmation dialog") << 4000 << never << never << never << true << 4000 << 4020;
+    QTest::newRow("never asks") << never << never << never << never << false << longest << longest + 20;
+    QTest::newRow("asks just in time") << longest - 30 << never << never << never << true << longest - 30 << longest;
+    QTest::newRow("quits before asking") << never << never << 1000 << never << false << 1000 << 1020;
+    QTest::newRow("a clipboard manager asks at once, the target never")
+        << never << 0 << never << never << false << longest << longest + 20;
+    QTest::newRow("a clipboard manager asks at once, the target later")
+        << 2000 << 0 << never << never << true << 2000 << 2020;
+    QTest::newRow("the user copies before the target asked") << never << never << never << 1000 << false << never << never;
+    QTest::newRow("the user copies after the target asked") << 0 << never << never << 100 << true << never << never;
+}
+
+void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste() {
+    QFETCH(int, targetAsks);
+    QFETCH(int, managerAsks);
+    QFETCH(int, targetQuits);
+    QFETCH(int, userCopies);
+    QFETCH(bool, succeeded);
+    QFETCH(int, restoredAfter);
+    QFETCH(int, restoredBy);
+    method = InsertionMethod::clipboardPaste;
+    constexpr quint32 targetWindow = 1;
+    constexpr quint32 managerWindow = 77;
+    const auto newerCopy = FakePasteboard::textContents(QStringLiteral("copied meanwhile"));
+
+    std::optional<std::chrono::steady_clock::time_point> stroke;
+    std::optional<int> restored;
+    keys->target = [&](KeyStrokes::PasteStroke) { stroke = time->monotonicNow(); };
+    auto sinceStroke = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(time->monotonicNow() - *stroke).count());
+    };
+    pasteboard->afterRestore = [&](Pasteboard::Selection) {
+        if (stroke && !restored) restored = sinceStroke();
+    };
+    std::optional<InsertionResult> result;
+    auto running = collect(service->insert(RenderedPrompt{PromptItem{}, QStringLiteral("Hello"), {}}, target()), &result);
+    for (int step = 0; step < 3000 && !result; ++step) {
+        if (stroke) {
+            const int t = sinceStroke();
+            if (t == targetAsks) pasteboard->ask(Pasteboard::Selection::clipboard, targetWindow);
+            if (t == managerAsks) pasteboard->ask(Pasteboard::Selection::clipboard, managerWindow);
+            if (t == targetQuits) editor->terminated = true;
+            if (t == userCopies) pasteboard->clipboard = newerCopy;
+        }
+        time->advance(std::chrono::milliseconds(5));
+    }
+    QVERIFY(result);
+    QCOMPARE(result->succeeded, succeeded);
+    if (!succeeded) {
+        QCOMPARE(result->message, QStringLiteral("Text Editor didn't take the pasted text. Copy instead."));
+        QCOMPARE(result->failureReason, std::optional(InsertionFailureReason::unknown));
+    }
+    if (restoredAfter == never) {
+        QVERIFY(!restored);
+        QVERIFY(pasteboard->clipboard == newerCopy);
+    } else {
+        QVERIFY(restored);
+        QVERIFY2(*restored >= restoredAfter && *restored <= restoredBy, qPrintable(QString::number(*restored)));
+        QVERIFY(pasteboard->clipboard == userClipboard());
+    }
+}
