@@ -5,6 +5,7 @@
 #include "System/linux/X11Pasteboard.h"
 #include "System/linux/X11SelectionReader.h"
 #include "System/linux/XTestKeyStrokes.h"
+#include "support/DesktopClipboard.h"
 #include "support/TargetProcess.h"
 
 #include <QBuffer>
@@ -22,67 +23,11 @@ Q_DECLARE_METATYPE(InsertionMethod)
 
 namespace {
 const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-
-// The longest time the event loop went without running a 10 ms timer.
-class LoopWatch {
-public:
-    LoopWatch() {
-        m_last.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_last.restart());
-        });
-        m_timer.start(10);
-    }
-    qint64 longestStallMs() { return std::max(m_longest, m_last.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_last;
-    qint64 m_longest = 0;
-};
-
-QByteArray pngBytes() {
-    QImage image(8, 6, QImage::Format_ARGB32);
-    image.fill(qRgba(10, 200, 30, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The clipboard of the user: text, HTML, an image and a binary format.
-QList<std::pair<QString, QByteArray>> userFormats() {
-    QByteArray blob;
-    for (int i = 0; i < 300; ++i) blob.append(char(i * 7));
-    return {{QStringLiteral("text/plain"), QString(QStringLiteral("user copy ") + emoji).toUtf8()},
-            {QStringLiteral("text/html"), "<p>user <b>copy</b></p>"},
-            {QStringLiteral("image/png"), pngBytes()},
-            {QStringLiteral("application/x-kestavine-blob"), blob}};
-}
-
-QJsonObject offerCommand(const QList<std::pair<QString, QByteArray>>& formats) {
-    QJsonObject data;
-    QJsonArray order;
-    for (const auto& [format, bytes] : formats) {
-        data.insert(format, QString::fromLatin1(bytes.toBase64()));
-        order.append(format);
-    }
-    return {{"do", "offer"}, {"formats", data}, {"order", order}};
-}
-
-void offer(TargetProcess& owner, const QList<std::pair<QString, QByteArray>>& formats) {
-    owner.command(offerCommand(formats));
-}
-
-// What the X server's clipboard owner serves now, read as another client would.
-QHash<QByteArray, QByteArray> clipboardTargets() {
-    X11SelectionReader reader;
-    const auto targets = QCoro::waitFor(reader.read("CLIPBOARD", std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)));
-    QHash<QByteArray, QByteArray> result;
-    for (const auto& [name, bytes] : targets) result.insert(name, bytes);
-    return result;
-}
+using DesktopClipboard::offer;
+using DesktopClipboard::offerCommand;
+DesktopClipboard::Formats userFormats() { return DesktopClipboard::richFormats(); }
+QByteArray pngBytes() { return userFormats().at(2).second; }
+QHash<QByteArray, QByteArray> clipboardTargets() { return DesktopClipboard::served("CLIPBOARD"); }
 } // namespace
 
 class tst_Delivery : public QObject {

@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
                 const QJsonObject formats = command.value("formats").toObject();
                 for (const QString& format : command.value("order").toVariant().toStringList())
                     data->setData(format, QByteArray::fromBase64(formats.value(format).toString().toLatin1()));
-                app.clipboard()->setMimeData(data);
-                reply({{"ok", app.clipboard()->ownsClipboard()}});
+                const bool primary = command.value("selection").toString() == QLatin1String("primary");
+                app.clipboard()->setMimeData(data, primary ? QClipboard::Selection : QClipboard::Clipboard);
+                reply({{"ok", primary ? app.clipboard()->ownsSelection() : app.clipboard()->ownsClipboard()}});
             } else if (verb == QLatin1String("keys")) {
                 reply({{"keys", recorder.keys}});
             } else {
