@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -37,6 +39,24 @@ TargetProcess::TargetProcess(Kind kind, const QString& title, const QStringList&
 }
 
 TargetProcess::~TargetProcess() { terminate(); }
+
+void TargetProcess::installDesktopEntries() {
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")) +
+                           QStringLiteral("/applications");
+    QDir().mkpath(folder);
+    const QList<std::pair<QString, QByteArray>> entries = {
+        {QStringLiteral("kestavine-test-delivery-target.desktop"),
+         "[Desktop Entry]\nType=Application\nName=Delivery Target\nExec=kestavine_delivery_target\n"
+         "StartupWMClass=kestavine_delivery_target\n"},
+        {QStringLiteral("kestavine-gtk-target.desktop"), "[Desktop Entry]\nType=Application\nName=GTK Target\nExec=true\n"}};
+    for (const auto& [name, contents] : entries) {
+        QSaveFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(contents);
+            file.commit();
+        }
+    }
+}
 
 QString TargetProcess::qtTargetPath() {
     return QStringLiteral(KESTAVINE_BINARY_DIR "/tests/system/kestavine_delivery_target");

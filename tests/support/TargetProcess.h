@@ -46,6 +46,9 @@ public:
 
     // Where the built Qt target is.
     static QString qtTargetPath();
+    // Desktop entries that name the Qt target "Delivery Target" and the GTK target "GTK Target",
+    // in $XDG_DATA_HOME/applications (the harness's fresh one).
+    static void installDesktopEntries();
 
 private:
     QJsonObject readAnswer(int timeoutMs);

@@ -67,6 +67,7 @@ private:
 
 void tst_Delivery::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X11 display (run through the harness)");
+    TargetProcess::installDesktopEntries();
     accessibility = std::make_shared<AtspiAccessibility>();
     QVERIFY2(accessibility->isConnected(), "the accessibility bus is not reachable");
     workspace = std::make_shared<EwmhWorkspace>();
@@ -183,7 +184,7 @@ void tst_Delivery::pastesIntoATargetThatLostFocusAndRestoresTheClipboard() {
 
     method = InsertionMethod::clipboardPaste;
     const InsertionResult result = insert(QStringLiteral("pasted ") + emoji, target);
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Paste Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QCOMPARE(workspace->activeWindow(), app.window());
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("start pasted ") + emoji);
     QCOMPARE(other.get(QStringLiteral("line")).first, QString());
@@ -209,10 +210,13 @@ void tst_Delivery::leavesACopyMadeDuringThePasteAlone() {
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
     QTest::qWait(50);
     QCOMPARE(clipboardTargets().value("UTF8_STRING"), QByteArray("copied meanwhile"));
-    // On a slow machine the copy may come before the key stroke: then the paste stops rather
-    // than paste the user's copy.
+    // The copy may come before the key stroke (then the paste stops rather than paste the user's
+    // copy), or before the target asked (then it took the user's copy, not the prompt).
+    const QString arrived = app.get(QStringLiteral("line")).first;
     if (result.succeeded)
-        QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
+        QCOMPARE(arrived, QStringLiteral("prompt"));
+    else if (result.message == QLatin1String("Delivery Target didn't take the pasted text. Copy instead."))
+        QCOMPARE(arrived, QStringLiteral("copied meanwhile"));
     else
         QCOMPARE(result.message, QStringLiteral("Kestavine couldn't put the prompt on the clipboard."));
 }
@@ -242,7 +246,7 @@ void tst_Delivery::fallsBackWhenTheTargetQuit() {
     }
     LoopWatch watch;
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
-    QCOMPARE(result.message, QStringLiteral("Kestavine couldn't reactivate Quitting Target. Copy instead."));
+    QCOMPARE(result.message, QStringLiteral("Kestavine couldn't reactivate Delivery Target. Copy instead."));
     QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::appReactivationFailed));
     QVERIFY(watch.longestStallMs() < 1000);
     QCOMPARE(clipboardTargets().value("image/png"), pngBytes());
@@ -262,10 +266,11 @@ void tst_Delivery::staysResponsiveWhenTheTargetHangs() {
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
     const qint64 elapsed = took.elapsed();
     app.resume();
-    // The accessibility write gives up after one time-out and the paste goes on.
-    QCOMPARE(result.method, std::optional(InsertionMethod::clipboardPaste));
+    // The accessibility write gives up after one time-out and the paste goes on; the hung target
+    // never asks for the text.
+    QCOMPARE(result.message, QStringLiteral("Delivery Target didn't take the pasted text. Copy instead."));
     QVERIFY2(watch.longestStallMs() < 1000, qPrintable(QString::number(watch.longestStallMs())));
-    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 12000, qPrintable(QString::number(elapsed)));
     QCOMPARE(clipboardTargets().value("application/x-kestavine-blob"), userFormats().last().second);
 }
 
@@ -280,7 +285,7 @@ void tst_Delivery::pastesIntoAnApplicationWithoutAccessibleText() {
     QVERIFY(!accessibilityService->captureFocusedTarget(application));
     auto target = accessibilityService->applicationFallbackTarget(application);
     const InsertionResult result = insert(QStringLiteral("typed"), target);
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Silent Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into GTK Target."));
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("typed"));
 }
 
@@ -293,7 +298,7 @@ void tst_Delivery::pastesWhenTheElementDisappeared() {
     app.focus(QStringLiteral("plain"));
     LoopWatch watch;
     const InsertionResult result = insert(QStringLiteral("still here"), target);
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Changing Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QVERIFY(watch.longestStallMs() < 1000);
     QCOMPARE(app.get(QStringLiteral("plain")).first, QStringLiteral("still here"));
 }
@@ -313,7 +318,7 @@ void tst_Delivery::staysResponsiveWhenTheClipboardOwnerNeverAnswers() {
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
     const qint64 elapsed = took.elapsed();
     owner.resume();
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Paste Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
     QVERIFY2(watch.longestStallMs() < 1000, qPrintable(QString::number(watch.longestStallMs())));
     QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));

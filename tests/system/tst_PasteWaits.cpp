@@ -67,9 +67,8 @@ void tst_PasteWaits::waitsForTheTargetToTakeThePaste() {
     DesktopClipboard::offer(owner, DesktopClipboard::primaryFormats(), QStringLiteral("primary"));
     // The manager has taken the user's copy.
     const QString userText = QString::fromUtf8(DesktopClipboard::richFormats().first().second);
-    while (clipboardManager && clipboardManager->nextLine(3000).value(QStringLiteral("copied")).toString() != userText) {
+    while (clipboardManager && clipboardManager->nextLine(3000).value(QStringLiteral("copied")).toString() != userText)
         QVERIFY(clipboardManager->isRunning());
-    }
 
     std::shared_ptr<RunningApplication> application;
     QDeadlineTimer deadline(5000);
@@ -100,7 +99,16 @@ void tst_PasteWaits::waitsForTheTargetToTakeThePaste() {
 
     QVERIFY(client.nextLine(2000).value(QStringLiteral("stroke")).toBool());
     if (succeeded) QCOMPARE(client.nextLine(2000).value(QStringLiteral("pasted")).toString(), prompt);
-    if (clipboardManager) QCOMPARE(clipboardManager->nextLine(2000).value(QStringLiteral("copied")).toString(), prompt);
+    if (clipboardManager) {
+        // It asked for the prompt too (after copies of the user's it may have reported again).
+        QString copied;
+        while (copied != prompt) {
+            const QJsonObject line = clipboardManager->nextLine(2000);
+            if (line.isEmpty()) break;
+            copied = line.value(QStringLiteral("copied")).toString();
+        }
+        QCOMPARE(copied, prompt);
+    }
 
     QTest::qWait(50);
     const QString clipboard = DesktopClipboard::differences("CLIPBOARD", userCopiesAfter >= 0 ? newerCopy : DesktopClipboard::richFormats());

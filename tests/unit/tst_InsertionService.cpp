@@ -404,7 +404,10 @@ constexpr int never = -1;
 
 void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste_data() {
     // Times in ms after the key stroke.
-    QTest::addColumn<int>("targetAsks");
+    QTest::addColumn<QList<int>>("targetAsks");
+    QTest::addColumn<int>("dialogShown"); // a window of the target's own comes to the front
+    QTest::addColumn<int>("takesOver");   // the target puts the text on the clipboard itself
+    QTest::addColumn<bool>("looksAtEveryCopy"); // it asks for each new clipboard at once
     QTest::addColumn<int>("managerAsks");
     QTest::addColumn<int>("targetQuits");
     QTest::addColumn<int>("userCopies");
@@ -414,21 +417,38 @@ void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste_data() {
 
     const int fixed = int(DeliveryWaits::afterStroke.count());
     const int longest = fixed + int(DeliveryWaits::untilTaken.count());
-    QTest::newRow("asks at once") << 0 << never << never << never << true << fixed << fixed + 5;
-    QTest::newRow("asks after a confirmation dialog") << 4000 << never << never << never << true << 4000 << 4020;
-    QTest::newRow("never asks") << never << never << never << never << false << longest << longest + 20;
-    QTest::newRow("asks just in time") << longest - 30 << never << never << never << true << longest - 30 << longest;
-    QTest::newRow("quits before asking") << never << never << 1000 << never << false << 1000 << 1020;
+    using L = QList<int>;
+    QTest::newRow("asks at once") << L{0} << never << never << false << never << never << never << true << fixed << fixed + 5;
+    QTest::newRow("asks late") << L{4000} << never << never << false << never << never << never << true << 4000 << 4020;
+    QTest::newRow("never asks") << L{} << never << never << false << never << never << never << false << longest << longest + 20;
+    QTest::newRow("asks just in time")
+        << L{longest - 30} << never << never << false << never << never << never << true << longest - 30 << longest;
+    QTest::newRow("looks at the new copy, never pastes")
+        << L{} << never << never << true << never << never << never << false << longest << longest + 20;
+    QTest::newRow("looks at the new copy, pastes late")
+        << L{3000} << never << never << true << never << never << never << true << 3000 << 3020;
+    QTest::newRow("asks, shows a dialog, asks again when confirmed")
+        << L{0, 3000} << 60 << never << false << never << never << never << true << 3000 << 3020;
+    QTest::newRow("asks, shows a dialog, pastes its own copy when confirmed")
+        << L{0} << 60 << 3000 << false << never << never << never << true << 3000 + fixed << 3000 + fixed + 20;
+    QTest::newRow("asks, shows a dialog that is cancelled")
+        << L{0} << 60 << never << false << never << never << never << false << longest << longest + 20;
+    QTest::newRow("quits before asking") << L{} << never << never << false << never << 1000 << never << false << 1000 << 1020;
     QTest::newRow("a clipboard manager asks at once, the target never")
-        << never << 0 << never << never << false << longest << longest + 20;
+        << L{} << never << never << false << 0 << never << never << false << longest << longest + 20;
     QTest::newRow("a clipboard manager asks at once, the target later")
-        << 2000 << 0 << never << never << true << 2000 << 2020;
-    QTest::newRow("the user copies before the target asked") << never << never << never << 1000 << false << never << never;
-    QTest::newRow("the user copies after the target asked") << 0 << never << never << 100 << true << never << never;
+        << L{2000} << never << never << false << 0 << never << never << true << 2000 << 2020;
+    QTest::newRow("the user copies before the target asked")
+        << L{} << never << never << false << never << never << 1000 << false << never << never;
+    QTest::newRow("the user copies after the target asked")
+        << L{0} << never << never << false << never << never << 100 << true << never << never;
 }
 
 void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste() {
-    QFETCH(int, targetAsks);
+    QFETCH(QList<int>, targetAsks);
+    QFETCH(int, dialogShown);
+    QFETCH(int, takesOver);
+    QFETCH(bool, looksAtEveryCopy);
     QFETCH(int, managerAsks);
     QFETCH(int, targetQuits);
     QFETCH(int, userCopies);
@@ -437,8 +457,10 @@ void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste() {
     QFETCH(int, restoredBy);
     method = InsertionMethod::clipboardPaste;
     constexpr quint32 targetWindow = 1;
+    constexpr quint32 dialogWindow = 2;
     constexpr quint32 managerWindow = 77;
     const auto newerCopy = FakePasteboard::textContents(QStringLiteral("copied meanwhile"));
+    workspace->frontmost = editor;
 
     std::optional<std::chrono::steady_clock::time_point> stroke;
     std::optional<int> restored;
@@ -449,12 +471,17 @@ void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste() {
     pasteboard->afterRestore = [&](Pasteboard::Selection) {
         if (stroke && !restored) restored = sinceStroke();
     };
+    if (looksAtEveryCopy)
+        pasteboard->afterWrite = [&](Pasteboard::Selection selection) { pasteboard->ask(selection, targetWindow); };
     std::optional<InsertionResult> result;
     auto running = collect(service->insert(RenderedPrompt{PromptItem{}, QStringLiteral("Hello"), {}}, target()), &result);
     for (int step = 0; step < 3000 && !result; ++step) {
         if (stroke) {
             const int t = sinceStroke();
-            if (t == targetAsks) pasteboard->ask(Pasteboard::Selection::clipboard, targetWindow);
+            if (targetAsks.contains(t)) pasteboard->ask(Pasteboard::Selection::clipboard, targetWindow);
+            if (t == dialogShown) workspace->active = dialogWindow;
+            if (t == takesOver)
+                pasteboard->takeOver(Pasteboard::Selection::clipboard, targetWindow, FakePasteboard::textContents("Hello"));
             if (t == managerAsks) pasteboard->ask(Pasteboard::Selection::clipboard, managerWindow);
             if (t == targetQuits) editor->terminated = true;
             if (t == userCopies) pasteboard->clipboard = newerCopy;

@@ -181,6 +181,8 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
         primary = co_await pasteboard.snapshot(Selection::primary);
         pasteboard.writeText(Selection::primary, text);
     }
+    // Only what the target asks after the stroke is its paste (some look at every new copy).
+    const int requestsBeforeStroke = pasteboard.requestsFrom(pasted, window);
     if (!m_roles.keyStrokes->postPaste(stroke)) {
         restore();
         co_return failure(QStringLiteral("Kestavine couldn't send the paste keystroke to %1. Copy instead.")
@@ -188,9 +190,16 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
                           InsertionFailureReason::postEventUnavailable);
     }
 
-    const bool taken = co_await waitUntilTaken(pasted, text, window, target->application);
+    const Take take = co_await waitUntilTaken(pasted, text, window, target->application, requestsBeforeStroke);
+    if (take == Take::takenOver) {
+        // The target put the text on the selection itself and pastes its own copy: give it the
+        // fixed wait, then the user's clipboard comes back over the target's copy of the prompt.
+        co_await m_roles.sleeper->sleep(DeliveryWaits::afterStroke);
+        if (pasteboard.isOwnedByApplicationOf(pasted, window))
+            pasteboard.restore(pasted, pasted == Selection::clipboard ? clipboard : primary.value_or(PasteboardContents{}));
+    }
     restore();
-    if (!taken)
+    if (take == Take::notTaken)
         co_return failure(QStringLiteral("%1 didn't take the pasted text. Copy instead.")
                               .arg(nameOr(*target, "the current app")),
                           InsertionFailureReason::unknown);
@@ -199,21 +208,44 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
                               std::nullopt};
 }
 
-QCoro::Task<bool> InsertionService::waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
-                                                   std::shared_ptr<RunningApplication> application) {
+QCoro::Task<InsertionService::Take>
+InsertionService::waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
+                                 std::shared_ptr<RunningApplication> application, int requestsBeforeStroke) {
     Pasteboard& pasteboard = *m_roles.pasteboard;
     co_await m_roles.sleeper->sleep(DeliveryWaits::afterStroke);
     // Without the target's window its requests cannot be told from others: the fixed wait it is.
-    if (!window || pasteboard.wasTakenBy(selection, window)) co_return true;
+    if (!window) co_return Take::taken;
+    // A target that asks before it shows a dialog of its own (a terminal that looks whether the
+    // text is safe to paste) takes the text only with a request made after the dialog came up.
+    int earlierRequests = requestsBeforeStroke;
+    bool dialogSeen = false;
+    auto taken = [&] {
+        if (!dialogSeen && showsADialog(window, application)) {
+            dialogSeen = true;
+            earlierRequests = pasteboard.requestsFrom(selection, window);
+        }
+        return pasteboard.requestsFrom(selection, window) > earlierRequests;
+    };
+    if (taken()) co_return Take::taken;
     for (auto waited = std::chrono::milliseconds(0); waited < DeliveryWaits::untilTaken;
          waited += DeliveryWaits::takenPoll) {
-        // A newer copy of the user's, or a target that quit, will never take the text.
-        if (!pasteboard.holdsWrittenText(selection, text)) co_return false;
-        if (application && application->isTerminated()) co_return false;
+        if (!pasteboard.holdsWrittenText(selection, text)) {
+            // Either the target took the selection over to paste from it itself, or the user
+            // copied something else, which stays; then the target will never take the text.
+            co_return pasteboard.isOwnedByApplicationOf(selection, window) ? Take::takenOver : Take::notTaken;
+        }
+        if (application && application->isTerminated()) co_return Take::notTaken;
         co_await m_roles.sleeper->sleep(DeliveryWaits::takenPoll);
-        if (pasteboard.wasTakenBy(selection, window)) co_return true;
+        if (taken()) co_return Take::taken;
     }
-    co_return false;
+    co_return Take::notTaken;
+}
+
+bool InsertionService::showsADialog(quint32 window, const std::shared_ptr<RunningApplication>& application) {
+    const quint32 active = m_roles.workspace->activeWindow();
+    if (!application || !active || active == window) return false;
+    const auto front = m_roles.workspace->frontmostApplication();
+    return front && front->processIdentifier() == application->processIdentifier();
 }
 
 #include "InsertionService.moc"

@@ -53,10 +53,15 @@ private:
     std::optional<InsertionResult> attemptAccessibilityInsertion(const RenderedPrompt& prompt, const FocusedTarget& target);
     QCoro::Task<InsertionResult> attemptClipboardPaste(const RenderedPrompt& prompt, std::shared_ptr<FocusedTarget> target);
     InsertionResult copyOnly(const RenderedPrompt& prompt);
-    // After the key stroke: true once the target asked for the text (never before the fixed wait
-    // is over), false when it did not within the longer wait, quit, or the user copied meanwhile.
-    QCoro::Task<bool> waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
-                                     std::shared_ptr<RunningApplication> application);
+    // How the target took the pasted text: it asked for it, it put it on the selection itself
+    // (to paste its own copy), or not at all (it did not ask within the longer wait, quit, or
+    // the user copied something else meanwhile).
+    enum class Take { taken, takenOver, notTaken };
+    // After the key stroke; never over before the fixed wait.
+    QCoro::Task<Take> waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
+                                     std::shared_ptr<RunningApplication> application, int requestsBeforeStroke);
+    // Whether another window of the target's application is in front of the one pasted into.
+    bool showsADialog(quint32 window, const std::shared_ptr<RunningApplication>& application);
 
     QCoro::Task<> acquireTurn();
     void releaseTurn();

@@ -3,6 +3,8 @@
 #include "System/linux/X11Display.h"
 
 #include <QAbstractNativeEventFilter>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QMimeData>
 
@@ -50,14 +52,12 @@ public:
         return false;
     }
     void forget(int selection) { m_requestors[selection].clear(); }
-    // Windows of one X client share the bits outside the server's resource id mask.
-    bool askedByClientOf(int selection, quint32 window) const {
-        if (!window || !m_clientMask) return false;
-        for (quint32 requestor : m_requestors[selection]) {
-            if ((requestor & m_clientMask) == (window & m_clientMask)) return true;
-        }
-        return false;
+    int requestsByClientOf(int selection, quint32 window) const {
+        return int(std::count_if(m_requestors[selection].cbegin(), m_requestors[selection].cend(),
+                                 [&](quint32 requestor) { return sameClient(requestor, window); }));
     }
+    // Windows of one X client share the bits outside the server's resource id mask.
+    bool sameClient(quint32 a, quint32 b) const { return a && b && m_clientMask && (a & m_clientMask) == (b & m_clientMask); }
 
 private:
     xcb_atom_t m_selections[2] = {XCB_NONE, XCB_NONE};
@@ -127,6 +127,7 @@ void X11Pasteboard::restore(Selection selection, const PasteboardContents& conte
     const int i = index(selection);
     m_written[i] = nullptr;
     m_served[i] = nullptr;
+    if (m_requests) m_requests->forget(i);
     if (contents.isEmpty()) {
         clipboard->clear(mode(selection));
         return;
@@ -165,6 +166,11 @@ bool X11Pasteboard::holdsWrittenText(Selection selection, const QString& text) {
     return QGuiApplication::clipboard()->mimeData(mode(selection)) == written;
 }
 
-bool X11Pasteboard::wasTakenBy(Selection selection, quint32 window) {
-    return m_requests && m_written[index(selection)] && m_requests->askedByClientOf(index(selection), window);
+int X11Pasteboard::requestsFrom(Selection selection, quint32 window) {
+    // Counted also after the selection was lost: what was asked before the loss was our text.
+    return m_requests ? m_requests->requestsByClientOf(index(selection), window) : 0;
+}
+
+bool X11Pasteboard::isOwnedByApplicationOf(Selection selection, quint32 window) {
+    return m_reader && m_requests && m_requests->sameClient(m_reader->owner(selectionName(selection)), window);
 }

@@ -29,7 +29,8 @@ public:
     void restore(Selection selection, const PasteboardContents& contents) override;
     bool writeText(Selection selection, const QString& text) override;
     bool holdsWrittenText(Selection selection, const QString& text) override;
-    bool wasTakenBy(Selection selection, quint32 window) override;
+    int requestsFrom(Selection selection, quint32 window) override;
+    bool isOwnedByApplicationOf(Selection selection, quint32 window) override;
 
     // Foreign X11 targets as the formats Qt serves them under: the text targets become one
     // "text/plain" (Qt offers UTF8_STRING, STRING and TEXT from it), the others keep their names.

@@ -29,6 +29,10 @@ public:
             if (key->key() != Qt::Key_Control && key->key() != Qt::Key_Shift && key->key() != Qt::Key_Alt &&
                 key->key() != Qt::Key_Meta && watched == QApplication::focusWidget())
                 keys.append(QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText));
+            // Pastes as a terminal does, when it plays one.
+            if (key->key() == Qt::Key_V && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+                if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) edit->paste();
+            }
         }
         return false;
     }

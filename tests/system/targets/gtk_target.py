@@ -13,7 +13,11 @@ GTK = os.environ.get("KESTAVINE_GTK_VERSION", "3.0")
 gi.require_version("Gtk", GTK)
 if GTK == "4.0":
     gi.require_version("GdkX11", "4.0")
-from gi.repository import GLib, Gtk  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+# Its windows' class, which a desktop entry of the tests names.
+GLib.set_prgname("kestavine-gtk-target")
+from gi.repository import Gtk  # noqa: E402
 
 if GTK == "4.0":
     from gi.repository import GdkX11  # noqa: E402
