@@ -1,11 +1,7 @@
-#include "Services/Delivery/AccessibilityService.h"
-#include "Services/Delivery/InsertionService.h"
-#include "System/linux/AtspiAccessibility.h"
-#include "System/linux/EwmhWorkspace.h"
 #include "System/linux/X11Pasteboard.h"
 #include "System/linux/X11SelectionReader.h"
-#include "System/linux/XTestKeyStrokes.h"
 #include "support/DesktopClipboard.h"
+#include "support/RealDelivery.h"
 #include "support/TargetProcess.h"
 
 #include <QBuffer>
@@ -52,34 +48,27 @@ private Q_SLOTS:
     void readsAnOwnerQtHasNotHeardOfYetOverItsOwnConnection();
 
 private:
-    std::shared_ptr<AtspiAccessibility> accessibility;
-    std::shared_ptr<EwmhWorkspace> workspace;
+    std::unique_ptr<RealDelivery> delivery;
+    std::shared_ptr<Workspace> workspace;
     std::shared_ptr<AccessibilityService> accessibilityService;
-    std::unique_ptr<InsertionService> insertion;
-    InsertionMethod method = InsertionMethod::hybrid;
 
     std::shared_ptr<FocusedTarget> captureIn(TargetProcess& app, const QString& widget);
     bool waitUntilActive(const TargetProcess& app);
     InsertionResult insert(const QString& text, std::shared_ptr<FocusedTarget> target) {
-        return QCoro::waitFor(insertion->insert(RenderedPrompt{PromptItem{}, text, {}}, std::move(target)));
+        return delivery->insert(text, std::move(target));
     }
 };
 
 void tst_Delivery::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X11 display (run through the harness)");
     TargetProcess::installDesktopEntries();
-    accessibility = std::make_shared<AtspiAccessibility>();
-    QVERIFY2(accessibility->isConnected(), "the accessibility bus is not reachable");
-    workspace = std::make_shared<EwmhWorkspace>();
-    accessibilityService = std::make_shared<AccessibilityService>(accessibility, workspace);
-    insertion = std::make_unique<InsertionService>(
-        InsertionService::Inputs{[] { return true; }, [] { return XTestKeyStrokes().isAvailable(); },
-                                 [this] { return method; }},
-        InsertionService::Roles{accessibilityService, std::make_shared<X11Pasteboard>(),
-                                std::make_shared<XTestKeyStrokes>(), workspace});
+    delivery = std::make_unique<RealDelivery>();
+    QVERIFY2(delivery->accessibilityConnected(), "the accessibility bus is not reachable");
+    workspace = delivery->workspace;
+    accessibilityService = delivery->service;
 }
 
-void tst_Delivery::init() { method = InsertionMethod::hybrid; }
+void tst_Delivery::init() { delivery->method = InsertionMethod::hybrid; }
 
 bool tst_Delivery::waitUntilActive(const TargetProcess& app) {
     QDeadlineTimer deadline(5000);
@@ -163,7 +152,7 @@ void tst_Delivery::refusesPasswordFields() {
     auto target = captureIn(app, QStringLiteral("password"));
     QVERIFY(target);
     QCOMPARE(target->subrole, std::optional<QString>(QStringLiteral("AXSecureTextField")));
-    method = preferred;
+    delivery->method = preferred;
     const InsertionResult result = insert(QStringLiteral("secret"), target);
     QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
     QVERIFY(!accessibilityService->insertText(QStringLiteral("secret"), *target));
@@ -182,7 +171,7 @@ void tst_Delivery::pastesIntoATargetThatLostFocusAndRestoresTheClipboard() {
     other.focus(QStringLiteral("line"));
     QVERIFY(waitUntilActive(other));
 
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     const InsertionResult result = insert(QStringLiteral("pasted ") + emoji, target);
     QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QCOMPARE(workspace->activeWindow(), app.window());
@@ -204,7 +193,7 @@ void tst_Delivery::leavesACopyMadeDuringThePasteAlone() {
     auto target = captureIn(app, QStringLiteral("line"));
     QVERIFY(target);
     offer(owner, {{QStringLiteral("text/plain"), "before"}});
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     // The user copies something after the key stroke, while the paste waits for the target.
     QTimer::singleShot(280, [&] { offer(owner, {{QStringLiteral("text/plain"), "copied meanwhile"}}); });
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
@@ -227,7 +216,7 @@ void tst_Delivery::pastesIntoATerminalWithControlShiftV() {
     QCOMPARE(workspace->windowClass(terminal.window()).instanceName, QStringLiteral("kitty"));
     auto target = captureIn(terminal, QStringLiteral("line"));
     QVERIFY(target);
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     QVERIFY(insert(QStringLiteral("ls"), target).succeeded);
     const QJsonArray keys = terminal.command({{"do", "keys"}}).value(QStringLiteral("keys")).toArray();
     QCOMPARE(keys, QJsonArray{QStringLiteral("Ctrl+Shift+V")});
@@ -311,7 +300,7 @@ void tst_Delivery::staysResponsiveWhenTheClipboardOwnerNeverAnswers() {
     QVERIFY(target);
     offer(owner, userFormats());
     owner.stop();
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     LoopWatch watch;
     QElapsedTimer took;
     took.start();

@@ -6,7 +6,7 @@
 // clipboard and a primary selection throughout; both must come back byte for byte.
 #include "support/DesktopClipboard.h"
 #include "support/RealDelivery.h"
-#include "support/StubHttpServer.h"
+#include "support/PathStubHTTPServer.h"
 #include "support/TargetProcess.h"
 #include "support/TestSupport.h"
 
@@ -118,7 +118,7 @@ private:
 void tst_ThirdPartyDelivery::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X11 display (run through the harness)");
     delivery = std::make_unique<RealDelivery>();
-    QVERIFY2(delivery->accessibility->isConnected(), "the accessibility bus is not reachable");
+    QVERIFY2(delivery->accessibilityConnected(), "the accessibility bus is not reachable");
 }
 
 void tst_ThirdPartyDelivery::init() {
@@ -177,7 +177,7 @@ void tst_ThirdPartyDelivery::firefoxFields() {
     QFETCH(QString, message);
     QFETCH(QString, after);
 
-    StubHttpServer server;
+    PathStubHTTPServer server;
     QFile page(QStringLiteral(KESTAVINE_SOURCE_DIR "/tests/system/pages/fields.html"));
     QVERIFY(page.open(QIODevice::ReadOnly));
     server.enqueue(QStringLiteral("/"), {200, page.readAll(), "text/html; charset=utf-8"});
