@@ -37,6 +37,8 @@ private Q_SLOTS:
     void insertsAtACaretAfterAnEmoji();
     void refusesPasswordFields_data();
     void refusesPasswordFields();
+    void refusesANestedGtk4PasswordField_data();
+    void refusesANestedGtk4PasswordField();
     void pastesIntoATargetThatLostFocusAndRestoresTheClipboard();
     void leavesACopyMadeDuringThePasteAlone();
     void pastesIntoATerminalWithControlShiftV();
@@ -157,6 +159,38 @@ void tst_Delivery::refusesPasswordFields() {
     QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
     QVERIFY(!accessibilityService->insertText(QStringLiteral("secret"), *target));
     QTest::qWait(50);
+    QCOMPARE(app.get(QStringLiteral("password")).first, QString());
+}
+
+void tst_Delivery::refusesANestedGtk4PasswordField_data() {
+    QTest::addColumn<bool>("applicationLevel");
+    QTest::newRow("captured field") << false;
+    // Only the application was captured: the paste's own look at the focus must find the field.
+    QTest::newRow("application, checked before the paste") << true;
+}
+
+void tst_Delivery::refusesANestedGtk4PasswordField() {
+    QFETCH(bool, applicationLevel);
+    TargetProcess app(TargetProcess::Kind::gtk4, QStringLiteral("GTK 4 Password Target"));
+    QVERIFY(app.isReady());
+    app.focus(QStringLiteral("password"));
+    QVERIFY(waitUntilActive(app));
+    auto application = workspace->frontmostApplication();
+    QVERIFY(application);
+    std::shared_ptr<FocusedTarget> target;
+    QDeadlineTimer deadline(5000);
+    while (!target && !deadline.hasExpired()) {
+        // GTK 4 sends no focus events and leaves the field's parents without "showing".
+        auto focused = accessibilityService->captureFocusedTarget(application);
+        if (focused && focused->subrole == QLatin1String("AXSecureTextField")) target = focused;
+        else QTest::qWait(50);
+    }
+    QVERIFY2(target, "the nested password field was not found");
+    if (applicationLevel) target = accessibilityService->applicationFallbackTarget(application);
+    delivery->method = InsertionMethod::clipboardPaste;
+    const InsertionResult result = insert(QStringLiteral("secret"), target);
+    QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
+    QTest::qWait(100);
     QCOMPARE(app.get(QStringLiteral("password")).first, QString());
 }
 

@@ -39,8 +39,12 @@ def to_units(text, points):
 loop = GLib.MainLoop()
 title = sys.argv[1] if len(sys.argv) > 1 else "GTK Target"
 line = Gtk.Entry()
-password = Gtk.Entry()
-password.set_visibility(False)
+if GTK == "4.0":
+    # GTK 4's own password field (an entry merely set invisible reports no password role there).
+    password = Gtk.PasswordEntry()
+else:
+    password = Gtk.Entry()
+    password.set_visibility(False)
 box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
 if GTK == "4.0":
     window = Gtk.Window(title=title)
