@@ -90,6 +90,7 @@ AppState::Services AppState::makeSystemServices() {
         std::make_shared<PromptOptimizationService>(s.configuration.endpoints, firebase.projectID, account);
     s.updateService = std::make_shared<UpdateService>(s.configuration.endpoints.releaseFeed,
                                                       QStringLiteral(KESTAVINE_VERSION), system.browser);
+    s.updateService->start(s.sleeper);
 
     auto accessibility = std::make_shared<AccessibilityService>(system.accessibility, system.workspace);
     s.accessibilityService = accessibility;
@@ -486,6 +487,16 @@ void AppState::updateShortcut(const KeyboardShortcut& shortcut) {
     const auto refusal = lastInsertionResult();
     registerHotkey();
     lastInsertionResult = refusal;
+}
+
+void AppState::setRecordingShortcut(bool recording) {
+    HotkeyRegistering& hotkey = *m_services.hotkeyService;
+    if (recording) {
+        hotkey.suspend();
+        return;
+    }
+    if (!hotkey.isSuspended()) return;
+    if (!hotkey.resume()) lastInsertionResult = failedResult(shortcutInUseMessage(m_services.preferences->preferredShortcut()));
 }
 
 void AppState::updateOnboardingState() {

@@ -124,6 +124,8 @@ public:
     UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }
+    // The general pasteboard (the diagnostics are copied to it).
+    Pasteboard& pasteboard() const { return *m_services.pasteboard; }
     // One share at a time for the whole application (it outlives every view).
     ShareGate& shareGate() const { return *m_shareGate; }
     // The time the state runs on; views that wait (the share banner) use the same.
@@ -170,6 +172,10 @@ public:
     void signIn(QWindow* presentingWindow);
     void signOut();
     void updateShortcut(const KeyboardShortcut& shortcut);
+    // While the shortcut recorder listens, the hot key lets go of its combination so that
+    // pressing it is recorded, not taken by the grab; afterwards the hot key takes it again, and
+    // a failure to do so is published like a refused shortcut.
+    void setRecordingShortcut(bool recording);
     void updateOnboardingState();
 
     PendingVariableAction pendingVariableAction() const { return m_pendingVariableAction; }

@@ -20,9 +20,17 @@ struct Answer {
     QByteArray body;
 };
 
+// Bounds for an answer from a peer that is not trusted to be reasonable (the release feed).
+struct Limits {
+    // A larger answer fails with "The answer is too large."; 0: any size.
+    qint64 maxBodyBytes = 0;
+    // The whole exchange, however steadily the bytes come; past it the request times out. 0: none.
+    std::chrono::milliseconds deadline{0};
+};
+
 // Absent when the peer answered but not with HTTP.
 QCoro::Task<std::optional<Answer>> send(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
-                                        QByteArray body, std::chrono::milliseconds timeout);
+                                        QByteArray body, std::chrono::milliseconds timeout, Limits limits = {});
 
 // The body as UTF-8 text, or nothing when it is empty or not valid UTF-8.
 std::optional<QString> strictUtf8(const QByteArray& body);

@@ -35,7 +35,15 @@ struct AppStateFixture {
     std::shared_ptr<PermissionsService> permissions;
     std::shared_ptr<FakeRecents> recents = std::make_shared<FakeRecents>();
     std::shared_ptr<FakeHotkey> hotkey = std::make_shared<FakeHotkey>();
+    // Used in place of `hotkey` when set (for instance the real hot key on the harness display).
+    std::shared_ptr<HotkeyRegistering> hotkeyService;
     std::shared_ptr<FakeLoginItem>& loginItem = system.loginItem;
+    // Used in place of `loginItem` when set (for instance a real autostart entry).
+    std::shared_ptr<LoginItem> loginItemOverride;
+    // The updater's release feed (none: no check can start) and its time-out.
+    QUrl updateFeed;
+    QString runningVersion = QStringLiteral("1.0");
+    std::chrono::milliseconds updateTimeout = HTTPExchange::transferTimeout;
     std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
     // Used in place of `library` when set (for instance the real store).
@@ -87,14 +95,14 @@ struct AppStateFixture {
         s.preferences = preferences;
         s.permissions = permissions;
         s.recents = recents;
-        s.hotkeyService = hotkey;
-        s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItem);
+        s.hotkeyService = hotkeyService ? hotkeyService : hotkey;
+        s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItemOverride ? loginItemOverride : loginItem);
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
         s.authService = account;
         s.libraryStore = libraryStore ? libraryStore : library;
         s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
             Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
-        s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"), system.browser);
+        s.updateService = std::make_shared<UpdateService>(updateFeed, runningVersion, system.browser, updateTimeout);
         s.accessibilityService = focus;
         s.insertionService = delivery;
         s.pasteboard = pasteboard;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "System/HotkeyGrabber.h"
+#include "System/linux/MacKeyCodeTable.h"
 
 #include <QList>
 
@@ -27,6 +28,10 @@ public:
     void ungrab() override {
         calls.append(QStringLiteral("ungrab"));
         held.reset();
+    }
+    // A US keyboard that names its keys by keysym only.
+    std::optional<quint32> keyCode(quint32, quint32 nativeKeysym) const override {
+        return MacKeyCodeTable::macKeyCode(nativeKeysym);
     }
     // Returns whether the combination was held (and so delivered).
     bool press(quint32 keyCode, quint32 modifiers) const {

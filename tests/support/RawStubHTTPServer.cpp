@@ -1,6 +1,8 @@
 #include "RawStubHTTPServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 QByteArray RawStubHTTPServer::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -62,5 +64,20 @@ void RawStubHTTPServer::serve(QTcpSocket* socket) {
     if (reply.silent) return;
     socket->write(reply.bytes);
     socket->flush();
+    if (!reply.dripped.isEmpty()) {
+        drip(socket, reply.dripped, reply.dripInterval);
+        return;
+    }
     socket->disconnectFromHost();
+}
+
+void RawStubHTTPServer::drip(QTcpSocket* socket, QByteArray rest, std::chrono::milliseconds interval) {
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(interval, this, [this, guard, rest, interval] {
+        if (!guard || guard->state() != QAbstractSocket::ConnectedState) return;
+        guard->write(rest.left(1));
+        guard->flush();
+        if (rest.size() > 1) drip(guard, rest.mid(1), interval);
+        else guard->disconnectFromHost();
+    });
 }

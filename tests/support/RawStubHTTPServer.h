@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTcpServer>
 
+#include <chrono>
 #include <optional>
 
 // The stub for a peer that breaks HTTP: a raw HTTP/1.1 server on 127.0.0.1 that answers each
@@ -17,6 +18,9 @@ public:
     struct Reply {
         QByteArray bytes;   // written as they stand
         bool silent = false; // read the request and never answer
+        // Then these, one byte every `dripInterval` (a peer that is slow but never silent).
+        QByteArray dripped = {};
+        std::chrono::milliseconds dripInterval = std::chrono::milliseconds(0);
     };
     struct Request {
         QByteArray method;
@@ -36,11 +40,16 @@ public:
     // Headers promising more body than is sent, then the connection closes.
     void enqueueDroppedBody(int status, const QByteArray& partialBody);
     void enqueueSilence() { enqueue(Reply{{}, true}); }
+    // `head` at once, then `body` a byte at a time.
+    void enqueueDrip(const QByteArray& head, const QByteArray& body, std::chrono::milliseconds interval) {
+        enqueue(Reply{head, false, body, interval});
+    }
 
     QList<Request> requests;
 
 private:
     void serve(QTcpSocket* socket);
+    void drip(QTcpSocket* socket, QByteArray rest, std::chrono::milliseconds interval);
     QTcpServer m_server;
     QList<Reply> m_replies;
     QHash<QTcpSocket*, QByteArray> m_buffers;

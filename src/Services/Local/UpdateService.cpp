@@ -35,10 +35,10 @@ UpdateService::UpdateService(QUrl feed, QString currentVersion, std::shared_ptr<
                              std::chrono::milliseconds timeout)
     : m_feed(std::move(feed)), m_currentVersion(std::move(currentVersion)), m_browser(std::move(browser)),
       m_timeout(timeout) {
-    canCheckForUpdates = feedIsSet();
+    canCheckForUpdates = hasFeed();
 }
 
-bool UpdateService::feedIsSet() const { return isWebAddress(m_feed); }
+bool UpdateService::hasFeed() const { return isWebAddress(m_feed); }
 
 std::optional<QList<quint64>> UpdateService::parseVersion(const QString& version) {
     static const QRegularExpression pattern(QStringLiteral("^v?(\\d{1,9}(?:\\.\\d{1,9})*)$"));
@@ -58,6 +58,21 @@ int UpdateService::compareVersions(const QList<quint64>& a, const QList<quint64>
     return 0;
 }
 
+void UpdateService::start(std::shared_ptr<Sleeper> sleeper) {
+    if (m_started || !hasFeed()) return;
+    m_started = true;
+    startMainTask(this, [self = QPointer<UpdateService>(this), sleeper]() -> QCoro::Task<> {
+        std::chrono::milliseconds wait = schedule.firstCheck;
+        while (self) {
+            co_await sleeper->sleep(wait);
+            if (!self) co_return;
+            // A check the user started meanwhile counts; this one is then skipped.
+            co_await self->check();
+            wait = schedule.interval;
+        }
+    });
+}
+
 void UpdateService::checkForUpdates() {
     if (!canCheckForUpdates()) return;
     startMainTask(this, [self = QPointer<UpdateService>(this)]() -> QCoro::Task<> {
@@ -66,19 +81,21 @@ void UpdateService::checkForUpdates() {
 }
 
 QCoro::Task<> UpdateService::check() {
-    if (m_checking || !feedIsSet()) co_return;
+    if (m_checking || !hasFeed()) co_return;
     m_checking = true;
     canCheckForUpdates = false;
     QPointer<UpdateService> self(this);
 
     std::optional<AvailableUpdate> found;
     QString message;
+    bool failed = false;
     try {
         QNetworkRequest request(m_feed);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         const std::shared_ptr<QNetworkAccessManager> network = m_network;
-        const std::optional<HTTPExchange::Answer> answer =
-            co_await HTTPExchange::send(*network, request, "GET", QByteArray(), m_timeout);
+        // However slowly the feed comes, a check ends within its time-out.
+        const std::optional<HTTPExchange::Answer> answer = co_await HTTPExchange::send(
+            *network, request, "GET", QByteArray(), m_timeout, HTTPExchange::Limits{maxFeedBytes, m_timeout});
         if (!self) co_return;
         const int status = answer ? answer->statusCode : 0;
         if (status != 200)
@@ -94,12 +111,14 @@ QCoro::Task<> UpdateService::check() {
         }
     } catch (...) {
         message = QStringLiteral("Couldn't check for updates: ") + describeError(std::current_exception());
+        failed = true;
     }
     if (!self) co_return;
     availableUpdate = found;
+    lastCheckFailed = failed;
     lastCheckMessage = message;
     m_checking = false;
-    canCheckForUpdates = feedIsSet();
+    canCheckForUpdates = hasFeed();
 }
 
 bool UpdateService::openDownloadPage() const {

@@ -4,6 +4,7 @@
 #include "System/BrowserOpener.h"
 #include "Utilities/HTTPExchange.h"
 #include "Utilities/Published.h"
+#include "Utilities/Sleeper.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,10 +19,19 @@
 // The updater: reads a JSON release feed, {"version": "1.2.0", "downloadPage": "https://..."},
 // compares its version with the running one and, when it is newer, offers the download page. It
 // downloads and runs nothing itself. The feed address is a build setting (the release-feed
-// endpoint); without one no check can start.
+// endpoint); without one no check can start. Started, it also checks in the background.
 class UpdateService final : public ObservableObject {
     Q_OBJECT
 public:
+    // When the background checks run once started: the first a while after start-up, then daily.
+    struct Schedule {
+        std::chrono::milliseconds firstCheck;
+        std::chrono::milliseconds interval;
+    };
+    static constexpr Schedule schedule{std::chrono::minutes(1), std::chrono::hours(24)};
+    // The largest feed that is read; a feed is a few dozen bytes.
+    static constexpr qint64 maxFeedBytes = 64 * 1024;
+
     // `browser` shows the download page.
     UpdateService(QUrl feed, QString currentVersion, std::shared_ptr<BrowserOpener> browser,
                   std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
@@ -32,10 +42,16 @@ public:
     Published<std::optional<AvailableUpdate>> availableUpdate{this};
     // The outcome of the last check, for the settings; none before the first.
     Published<std::optional<QString>> lastCheckMessage{this};
+    // Whether that check failed (the feed could not be reached or read).
+    Published<bool> lastCheckFailed{this, false};
 
     QUrl feed() const { return m_feed; }
+    // Whether the feed is an http(s) address a check can read.
+    bool hasFeed() const;
     QString currentVersion() const { return m_currentVersion; }
 
+    // Starts the background checks of `schedule` (none without a feed); returns at once.
+    void start(std::shared_ptr<Sleeper> sleeper = Sleeper::system());
     // Starts a check in a main-thread task when one can start; returns at once.
     void checkForUpdates();
     // The check itself; does nothing when no check can start.
@@ -50,13 +66,12 @@ public:
     static int compareVersions(const QList<quint64>& a, const QList<quint64>& b);
 
 private:
-    bool feedIsSet() const;
-
     QUrl m_feed;
     QString m_currentVersion;
     std::shared_ptr<BrowserOpener> m_browser;
     std::chrono::milliseconds m_timeout;
     bool m_checking = false;
+    bool m_started = false;
     // Held by a running check too: its request may outlive the service.
     std::shared_ptr<QNetworkAccessManager> m_network = std::make_shared<QNetworkAccessManager>();
 };

@@ -138,6 +138,21 @@ void X11HotkeyGrabber::ungrab() {
     m_held = false;
 }
 
+std::optional<quint32> X11HotkeyGrabber::keyCode(quint32 nativeScanCode, quint32 nativeKeysym) const {
+    xcb_connection_t* c = X11Display::qtConnection();
+    xcb_keysym_t keysym = nativeKeysym;
+    if (c && nativeScanCode > 0 && nativeScanCode < 256 && !xcb_connection_has_error(c)) {
+        // The first level: what the key prints without Shift, whatever was held.
+        const KeySymbols symbols(xcb_key_symbols_alloc(c));
+        if (symbols) {
+            const xcb_keysym_t base = xcb_key_symbols_get_keysym(symbols.get(), xcb_keycode_t(nativeScanCode), 0);
+            if (base != XCB_NO_SYMBOL) keysym = base;
+        }
+    }
+    if (keysym == XCB_NO_SYMBOL) return std::nullopt;
+    return MacKeyCodeTable::macKeyCode(keysym);
+}
+
 bool X11HotkeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!m_keycode || eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);

@@ -21,6 +21,7 @@ public:
 
     bool grab(quint32 keyCode, quint32 hotkeyModifiers) override;
     void ungrab() override;
+    std::optional<quint32> keyCode(quint32 nativeScanCode, quint32 nativeKeysym) const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

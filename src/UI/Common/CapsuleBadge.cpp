@@ -3,14 +3,14 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace {
-constexpr int padX = 7;
-constexpr int padY = 2;
-} // namespace
-
 CapsuleBadge::CapsuleBadge(const QString& text, Theme::Role color, QWidget* parent, qreal fillOpacity, qreal strokeOpacity)
-    : ThemedLabel(text, Theme::TextStyle::caption2, {color}, QFont::DemiBold, parent), m_role(color),
-      m_fillOpacity(fillOpacity), m_strokeOpacity(strokeOpacity) {
+    : CapsuleBadge(text, color, Metrics{}, parent, fillOpacity) {
+    m_strokeOpacity = strokeOpacity;
+}
+
+CapsuleBadge::CapsuleBadge(const QString& text, Theme::Role color, Metrics metrics, QWidget* parent, qreal fillOpacity)
+    : ThemedLabel(text, metrics.style, {color}, QFont::DemiBold, parent), m_role(color), m_metrics(metrics),
+      m_fillOpacity(fillOpacity), m_strokeOpacity(0.0) {
     setAlignment(Qt::AlignCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -23,9 +23,17 @@ void CapsuleBadge::setColor(const QColor& color) {
     update();
 }
 
+void CapsuleBadge::setRole(Theme::Role color) {
+    if (color == m_role && !m_color) return;
+    m_role = color;
+    m_color.reset();
+    setTint({color});
+    update();
+}
+
 QSize CapsuleBadge::sizeHint() const {
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(text()) + 2 * padX, metrics.height() + 2 * padY);
+    return QSize(metrics.horizontalAdvance(text()) + 2 * m_metrics.padX, metrics.height() + 2 * m_metrics.padY);
 }
 
 void CapsuleBadge::paintEvent(QPaintEvent*) {

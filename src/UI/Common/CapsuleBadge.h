@@ -2,14 +2,28 @@
 
 #include "UI/Common/ThemedLabel.h"
 
-// A short text on a capsule filled with its colour at low opacity (a category, a kind, a count).
+// A short text on a capsule filled with its colour at low opacity (a category, a kind, a count,
+// a status).
 class CapsuleBadge final : public ThemedLabel {
     Q_OBJECT
 public:
+    // The text style and the room around the text.
+    struct Metrics {
+        Theme::TextStyle style = Theme::TextStyle::caption2;
+        int padX = 7;
+        int padY = 2;
+    };
+    // The settings' status chip: caption, 8 by 4.
+    static constexpr Metrics chip{Theme::TextStyle::caption, 8, 4};
+
     CapsuleBadge(const QString& text, Theme::Role color, QWidget* parent = nullptr, qreal fillOpacity = 0.14,
                  qreal strokeOpacity = 0.0);
+    CapsuleBadge(const QString& text, Theme::Role color, Metrics metrics, QWidget* parent = nullptr,
+                 qreal fillOpacity = 0.14);
     // A colour of its own (a category's), in place of a role.
     void setColor(const QColor& color);
+    void setRole(Theme::Role color);
+    Theme::Role role() const { return m_role; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -20,6 +34,7 @@ protected:
 private:
     std::optional<QColor> m_color;
     Theme::Role m_role;
+    Metrics m_metrics;
     qreal m_fillOpacity;
     qreal m_strokeOpacity;
 };
