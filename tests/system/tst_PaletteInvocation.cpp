@@ -2,19 +2,10 @@
 #include "Services/Local/HotkeyService.h"
 #include "Services/Local/LaunchAtLoginService.h"
 #include "support/TargetProcess.h"
+#include "support/X11TestInput.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
-
-namespace {
-// Key strokes from a process of its own, through XTest like a user's.
-bool xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitCode() == 0;
-}
-} // namespace
 
 // The process's own state over the real services on the harness's desktop: it starts, and a
 // palette invocation over a field of a real target application resolves that field and inserts
@@ -102,7 +93,7 @@ void tst_PaletteInvocation::invocationResolvesAndInsertsIntoFocusedField() {
         state.focusedTarget = std::shared_ptr<FocusedTarget>();
         state.pickerAutoFocusSearch = false;
         const int before = presented;
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("super+shift+p")}));
+        QVERIFY(X11TestInput::xdotool({QStringLiteral("key"), QStringLiteral("super+shift+p")}));
         QTRY_VERIFY_WITH_TIMEOUT(presented > before, 5000);
         QVERIFY(state.pickerAutoFocusSearch());
         target = state.focusedTarget();

@@ -1,12 +1,11 @@
 #include "Services/Local/HotkeyService.h"
 #include "System/linux/X11Display.h"
+#include "support/X11TestInput.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTest>
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #define XK_LATIN1
 #include <X11/keysymdef.h>
@@ -18,12 +17,7 @@ const KeyboardShortcut shiftCommandP = KeyboardShortcut::defaultShortcut();
 const KeyboardShortcut controlOptionK{40, KeyboardShortcut::controlFlag | KeyboardShortcut::optionFlag};
 
 // xdotool runs as a process of its own: the key strokes come through XTest like a user's.
-void xdotool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    QVERIFY2(process.waitForFinished(10000), "xdotool did not finish");
-    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
-}
+void xdotool(const QStringList& arguments) { QVERIFY2(X11TestInput::xdotool(arguments), qPrintable(arguments.join(' '))); }
 
 quint16 lockState() {
     xcb_connection_t* c = X11Display::qtConnection();
@@ -32,28 +26,6 @@ quint16 lockState() {
     std::free(reply);
     return mask & (XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
 }
-
-// Another X client, with a connection of its own, holding a key combination.
-class OtherClient {
-public:
-    OtherClient() : m_connection(xcb_connect(nullptr, nullptr)) {}
-    ~OtherClient() { xcb_disconnect(m_connection); }
-    bool grab(xcb_keysym_t keysym, quint16 modifiers) {
-        xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_connection);
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
-        const xcb_keycode_t code = codes ? codes[0] : 0;
-        std::free(codes);
-        xcb_key_symbols_free(symbols);
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        xcb_generic_error_t* error = xcb_request_check(
-            m_connection, xcb_grab_key_checked(m_connection, 1, root, modifiers, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return code && !error;
-    }
-
-private:
-    xcb_connection_t* m_connection;
-};
 } // namespace
 
 class tst_X11Hotkey : public QObject {
@@ -120,12 +92,12 @@ void tst_X11Hotkey::combinationHeldByAnotherClientIsRefused() {
     int calls = 0;
     QVERIFY(HotkeyService::shared().registerShortcut(controlOptionK, [] {}));  // frees ours
     {
-        OtherClient other;
+        ForeignKeyGrab other;
         QVERIFY(other.grab(XK_p, heldModifiers));
         QVERIFY(!HotkeyService::shared().registerShortcut(shiftCommandP, [&] { ++calls; }));
         QVERIFY(!HotkeyService::shared().isRegistered());
         // The variants we did take before the refusal were released again.
-        OtherClient third;
+        ForeignKeyGrab third;
         QVERIFY(third.grab(XK_p, heldModifiers ^ XCB_MOD_MASK_LOCK));
         // A later valid registration works.
         QVERIFY(HotkeyService::shared().registerShortcut(controlOptionK, [&] { ++calls; }));

@@ -15,8 +15,14 @@ private Q_SLOTS:
     void pressRunsTheHandlerLaterOnce();
     void newRegistrationReleasesTheOldOne();
     void refusedShortcutIsReportedAndInert();
+    void suspendedWhileTheRecorderListens();
+    void registeringWhileSuspendedOnlyChecks();
+    void resumeRetakesOrReports();
     void keyCodeTable_data();
     void keyCodeTable();
+    void keyCodeTableReadsBack();
+    void keyCodeOfAReportedKey_data();
+    void keyCodeOfAReportedKey();
     void modifierMapping();
     void withoutAnXDisplayNothingIsRegistered();
 };
@@ -80,6 +86,60 @@ void tst_HotkeyService::refusedShortcutIsReportedAndInert() {
     QCOMPARE(calls, 1);
 }
 
+void tst_HotkeyService::suspendedWhileTheRecorderListens() {
+    auto grabber = std::make_unique<FakeHotkeyGrabber>();
+    FakeHotkeyGrabber& fake = *grabber;
+    HotkeyService service(std::move(grabber));
+    int calls = 0;
+    QVERIFY(service.registerShortcut(shiftCommandP, [&] { ++calls; }));
+    service.suspend();
+    QVERIFY(service.isSuspended());
+    QVERIFY(!fake.held);  // let go of: the press reaches the focused window instead
+    QVERIFY(!fake.press(kP, 0x300));
+    QVERIFY(service.resume());
+    QVERIFY(!service.isSuspended());
+    QVERIFY(fake.press(kP, 0x300));
+    QCoreApplication::processEvents();
+    QCOMPARE(calls, 1);
+    QCOMPARE(fake.calls, (QList<QString>{"grab 35 300", "ungrab", "grab 35 300"}));
+    QVERIFY(service.resume());  // not suspended: nothing
+    QCOMPARE(fake.calls.size(), 3);
+}
+
+void tst_HotkeyService::registeringWhileSuspendedOnlyChecks() {
+    auto grabber = std::make_unique<FakeHotkeyGrabber>();
+    FakeHotkeyGrabber& fake = *grabber;
+    fake.refused.append({40, 0x1800});
+    HotkeyService service(std::move(grabber));
+    QVERIFY(service.registerShortcut(shiftCommandP, [] {}));
+    service.suspend();
+    // Accepted, and let go of again until the recorder is done.
+    QVERIFY(service.registerShortcut(optionSpace, [] {}));
+    QVERIFY(!fake.held);
+    QVERIFY(service.isSuspended());
+    // Refused while suspended: reported the same way.
+    QVERIFY(!service.registerShortcut({40, KeyboardShortcut::controlFlag | KeyboardShortcut::optionFlag}, [] {}));
+    QVERIFY(service.registerShortcut(optionSpace, [] {}));
+    QVERIFY(service.resume());
+    QCOMPARE(fake.held, std::optional(FakeHotkeyGrabber::Combination{49, 0x800}));
+}
+
+void tst_HotkeyService::resumeRetakesOrReports() {
+    auto grabber = std::make_unique<FakeHotkeyGrabber>();
+    FakeHotkeyGrabber& fake = *grabber;
+    HotkeyService service(std::move(grabber));
+    QVERIFY(service.registerShortcut(shiftCommandP, [] {}));
+    service.suspend();
+    fake.refused.append({kP, 0x300});  // another client took it meanwhile
+    QVERIFY(!service.resume());
+    QVERIFY(!service.isRegistered());
+    // Once it is free, the next resume takes it (a refusal is not remembered for ever).
+    fake.refused.clear();
+    service.suspend();
+    QVERIFY(service.resume());
+    QVERIFY(service.isRegistered());
+}
+
 void tst_HotkeyService::keyCodeTable_data() {
     QTest::addColumn<quint32>("macKeyCode");
     QTest::addColumn<quint32>("keysym");  // 0: no key here
@@ -111,6 +171,43 @@ void tst_HotkeyService::keyCodeTable() {
     QFETCH(quint32, macKeyCode);
     QFETCH(quint32, keysym);
     QCOMPARE(MacKeyCodeTable::keysym(macKeyCode).value_or(0), keysym);
+}
+
+void tst_HotkeyService::keyCodeTableReadsBack() {
+    // One table serves both ways: every key code the hot key can grab is the one the recorder
+    // stores for that key.
+    int rows = 0;
+    for (quint32 code = 0; code < 128; ++code) {
+        const auto keysym = MacKeyCodeTable::keysym(code);
+        if (!keysym) continue;
+        ++rows;
+        QCOMPARE(MacKeyCodeTable::macKeyCode(*keysym), std::optional(code));
+    }
+    QVERIFY(rows > 0);
+}
+
+void tst_HotkeyService::keyCodeOfAReportedKey_data() {
+    QTest::addColumn<quint32>("keysym");
+    QTest::addColumn<int>("macKeyCode");  // -1: none
+    QTest::newRow("k") << quint32(XK_k) << 40;
+    QTest::newRow("K, with Shift or Caps Lock") << quint32(XK_K) << 40;
+    QTest::newRow("Z") << quint32(XK_Z) << 6;
+    QTest::newRow("the Function key") << quint32(0x100811d0) << 63;
+    QTest::newRow("right Super") << quint32(XK_Super_R) << 54;
+    QTest::newRow("exclamation mark: a shifted symbol") << quint32(XK_exclam) << -1;
+    QTest::newRow("keypad 1") << quint32(XK_KP_1) << -1;
+    QTest::newRow("AltGr") << quint32(0xfe03) << -1;
+    QTest::newRow("e acute") << quint32(XK_eacute) << -1;
+}
+
+void tst_HotkeyService::keyCodeOfAReportedKey() {
+    QFETCH(quint32, keysym);
+    QFETCH(int, macKeyCode);
+    const auto code = MacKeyCodeTable::macKeyCode(keysym);
+    QCOMPARE(code ? int(*code) : -1, macKeyCode);
+    // Without a display the grabber goes by the keysym alone.
+    HotkeyService service(std::make_unique<X11HotkeyGrabber>());
+    QCOMPARE(service.keyCode(0, keysym), code);
 }
 
 void tst_HotkeyService::modifierMapping() {

@@ -2,8 +2,10 @@
 #include "support/FakeBrowserOpener.h"
 #include "support/PathStubHTTPServer.h"
 #include "support/RawStubHTTPServer.h"
+#include "Utilities/VirtualTime.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -26,6 +28,10 @@ private Q_SLOTS:
     void unreachableFeedIsReported();
     void silentFeedTimesOut();
     void downloadPageOpensInTheBrowser();
+    void oversizedFeedIsRefused_data();
+    void oversizedFeedIsRefused();
+    void dripFeedEndsWithinTheTimeout();
+    void startedItChecksInTheBackground();
 
 private:
     std::shared_ptr<FakeBrowserOpener> browser = std::make_shared<FakeBrowserOpener>();
@@ -167,6 +173,74 @@ void tst_UpdateService::downloadPageOpensInTheBrowser() {
     QCOMPARE(browser->requested, QList<QUrl>{QUrl(QStringLiteral("https://example.org/kestavine"))});
     browser->opens = false;
     QVERIFY(!service.openDownloadPage());
+}
+
+void tst_UpdateService::oversizedFeedIsRefused_data() {
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("announced by its length") << true;
+    QTest::newRow("sent in chunks without one") << false;
+}
+
+void tst_UpdateService::oversizedFeedIsRefused() {
+    QFETCH(bool, announced);
+    const QByteArray body = R"({"version":"9.0","downloadPage":"https://example.org/k","padding":")" +
+                            QByteArray(UpdateService::maxFeedBytes, 'x') + R"("})";
+    RawStubHTTPServer feed;
+    if (announced) {
+        feed.enqueue(200, body);
+    } else {
+        QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n"
+                             "Connection: close\r\n\r\n";
+        for (qsizetype at = 0; at < body.size(); at += 4096) {
+            const QByteArray part = body.mid(at, 4096);
+            chunked += QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+        }
+        feed.enqueue(RawStubHTTPServer::Reply{chunked + "0\r\n\r\n"});
+    }
+    UpdateService service(QUrl(feed.base() + feedPath), QStringLiteral("0.1.0"), browser);
+    QCoro::waitFor(service.check());
+    QCOMPARE(service.lastCheckMessage(), std::optional<QString>("Couldn't check for updates: The answer is too large."));
+    QVERIFY(service.lastCheckFailed());
+    QVERIFY(!service.availableUpdate().has_value());
+    QVERIFY(service.canCheckForUpdates());
+}
+
+void tst_UpdateService::dripFeedEndsWithinTheTimeout() {
+    // A byte every 50 ms never lets the transfer stall for 300 ms; the whole check still ends.
+    RawStubHTTPServer feed;
+    feed.enqueueDrip("HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n", QByteArray(200, ' '), std::chrono::milliseconds(50));
+    UpdateService service(QUrl(feed.base() + feedPath), QStringLiteral("0.1.0"), browser, std::chrono::milliseconds(300));
+    QElapsedTimer clock;
+    clock.start();
+    QCoro::waitFor(service.check());
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(service.lastCheckMessage(), std::optional<QString>("Couldn't check for updates: The request timed out."));
+}
+
+void tst_UpdateService::startedItChecksInTheBackground() {
+    PathStubHTTPServer feed;
+    for (int i = 0; i < 3; ++i) feed.enqueueJson(feedPath, R"({"version":"0.1.0","downloadPage":"https://example.org/k"})");
+    auto time = std::make_shared<VirtualTime>();
+    UpdateService service(feedURL(feed), QStringLiteral("0.1.0"), browser);
+    service.start(time);
+    service.start(time);  // once
+    QCoreApplication::processEvents();
+    time->advance(UpdateService::schedule.firstCheck - std::chrono::seconds(1));
+    QTest::qWait(50);
+    QCOMPARE(feed.requests.size(), 0);
+    time->advance(std::chrono::seconds(1));
+    QTRY_COMPARE(feed.requests.size(), 1);
+    QTRY_VERIFY(service.lastCheckMessage().has_value());
+    time->advance(UpdateService::schedule.interval);
+    QTRY_COMPARE(feed.requests.size(), 2);
+    QTest::qWait(50);
+    QCOMPARE(feed.requests.size(), 2);
+
+    // Without a feed nothing is scheduled.
+    UpdateService none(QUrl(), QStringLiteral("0.1.0"), browser);
+    none.start(time);
+    time->advance(UpdateService::schedule.interval * 2);
+    QVERIFY(!none.lastCheckMessage().has_value());
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateService)

@@ -243,9 +243,10 @@ QWidget* SettingsView::makeShortcutSection() {
             if (!hub) return std::nullopt;
             return hub->hotkeyService().keyCode(scanCode, keysym);
         });
-    m_recorder->captureMonitor().onListeningChanged = [hub](bool listening) {
+    // Also while the recorder is being taken down: the hot key must be back afterwards.
+    connect(&m_recorder->captureMonitor(), &ShortcutCaptureMonitor::listeningChanged, m_recorder, [hub](bool listening) {
         if (hub) hub->setRecordingShortcut(listening);
-    };
+    });
     m_defaultShortcut = rowDetail(SettingsViewState::defaultShortcutCaption(), false);
     column->addWidget(settingRow(rowTitle(QStringLiteral("Global shortcut")), m_defaultShortcut, m_recorder));
     m_shortcutMessage = statusMessage(Tone::red);

@@ -63,7 +63,7 @@ void ShortcutCaptureMonitor::updateListening() {
                            qGuiApp->applicationState() == Qt::ApplicationActive;
     if (listening == m_listening) return;
     m_listening = listening;
-    if (onListeningChanged) onListeningChanged(listening);
+    Q_EMIT listeningChanged(listening);
 }
 
 bool ShortcutCaptureMonitor::eventFilter(QObject* watched, QEvent* event) {

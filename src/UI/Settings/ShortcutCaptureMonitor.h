@@ -29,9 +29,9 @@ public:
     ~ShortcutCaptureMonitor() override;
 
     Published<bool> isRecording{this, false};
-    // Told whether the monitor listens: it records and the application is active (a window of
-    // ours has the keyboard). The hot key lets go of its combination only then.
-    std::function<void(bool listening)> onListeningChanged;
+    // Whether it listens: it records and the application is active (a window of ours has the
+    // keyboard). Only then does the recorder hold the keyboard and the hot key let go of its
+    // combination.
     bool isListening() const { return m_listening; }
 
     void begin(std::function<void(const KeyboardShortcut&)> onCapture);
@@ -41,6 +41,9 @@ public:
     // combination without Control, Option (Alt) or Command (Super); Shift alone would take a
     // capital letter away from every application. Only the four modifier flags are kept.
     static std::optional<KeyboardShortcut> capture(std::optional<quint32> keyCode, Qt::KeyboardModifiers modifiers);
+
+Q_SIGNALS:
+    void listeningChanged(bool listening);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

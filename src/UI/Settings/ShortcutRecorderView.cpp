@@ -11,7 +11,7 @@
 ShortcutRecorderView::ShortcutRecorderView(KeyboardShortcut shortcut, std::function<void(const KeyboardShortcut&)> onChange,
                                            ShortcutCaptureMonitor::KeyTranslation translate, QWidget* parent)
     : QWidget(parent), m_shortcut(shortcut), m_onChange(std::move(onChange)),
-      m_monitor(new ShortcutCaptureMonitor(std::move(translate), this)), m_observer(this, [this] { render(); }) {
+      m_monitor(std::make_unique<ShortcutCaptureMonitor>(std::move(translate))), m_observer(this, [this] { render(); }) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
@@ -39,9 +39,16 @@ ShortcutRecorderView::ShortcutRecorderView(KeyboardShortcut shortcut, std::funct
         if (m_onChange) m_onChange(KeyboardShortcut::defaultShortcut());
     });
 
-    m_observer.observe(m_monitor);
+    connect(m_monitor.get(), &ShortcutCaptureMonitor::listeningChanged, this, [this](bool listening) {
+        // An active grab: the window system sends every key here, also one another client grabs.
+        if (listening) grabKeyboard();
+        else if (keyboardGrabber() == this) releaseKeyboard();
+    });
+    m_observer.observe(m_monitor.get());
     m_observer.renderNow();
 }
+
+ShortcutRecorderView::~ShortcutRecorderView() { m_monitor.reset(); }
 
 void ShortcutRecorderView::setShortcut(const KeyboardShortcut& shortcut) {
     if (shortcut == m_shortcut) return;

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class ThemedLabel;
@@ -15,12 +16,14 @@ class ThemedLabel;
 // Shortcut..." while it records) and "Reset". It stores and registers nothing: each recorded
 // shortcut, and the default on Reset, goes to onChange; it shows whatever shortcut its owner
 // sets. No key cancels a recording (Escape is swallowed like any key without a modifier); the
-// record button stops it, and so does the view hiding.
+// record button stops it, and so does the view hiding. While it listens it holds the keyboard,
+// so a combination another application grabs still reaches it.
 class ShortcutRecorderView final : public QWidget {
     Q_OBJECT
 public:
     ShortcutRecorderView(KeyboardShortcut shortcut, std::function<void(const KeyboardShortcut&)> onChange,
                          ShortcutCaptureMonitor::KeyTranslation translate, QWidget* parent = nullptr);
+    ~ShortcutRecorderView() override;
 
     void setShortcut(const KeyboardShortcut& shortcut);
     KeyboardShortcut shortcut() const { return m_shortcut; }
@@ -39,7 +42,8 @@ private:
 
     KeyboardShortcut m_shortcut;
     std::function<void(const KeyboardShortcut&)> m_onChange;
-    ShortcutCaptureMonitor* m_monitor = nullptr;
+    // Ended (and the keyboard let go) while this view still stands.
+    std::unique_ptr<ShortcutCaptureMonitor> m_monitor;
     ThemedLabel* m_label = nullptr;
     QPushButton* m_record = nullptr;
     QPushButton* m_reset = nullptr;
