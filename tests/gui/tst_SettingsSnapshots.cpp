@@ -6,9 +6,11 @@
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsViewState.h"
 #include "UI/Settings/SettingsWindowController.h"
+#include "UI/Settings/ShortcutRecorderView.h"
 
 #include <QApplication>
 #include <QLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 
@@ -88,6 +90,9 @@ void tst_SettingsSnapshots::everyCard() {
     }
     view.resize(width, 600);
     view.show();
+    QApplication::processEvents();
+    // A recording waits in the wide one.
+    if (!signedIn) view.shortcutRecorder()->recordButton()->click();
     QApplication::processEvents();
     QWidget* content = view.scrollArea()->widget();
     const int height = content->layout()->totalHeightForWidth(width);

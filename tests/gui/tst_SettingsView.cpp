@@ -53,6 +53,15 @@ void settle(AppStateFixture& f) {
     QApplication::processEvents();
 }
 
+// The settings of the state, shown at a size that fits every card, rendered.
+std::unique_ptr<SettingsView> shownSettings(AppStateFixture& f, QSize size = QSize(720, 1400)) {
+    auto view = std::make_unique<SettingsView>(*f.state);
+    view->resize(size);
+    view->show();
+    settle(f);
+    return view;
+}
+
 std::shared_ptr<FocusedTarget> target(AppStateFixture& f, std::optional<QString> name, std::optional<QString> role) {
     return std::make_shared<FocusedTarget>(4242, QStringLiteral("org.example.Editor"), std::move(name), f.editor, nullptr,
                                            std::move(role), std::nullopt, f.time->now());
@@ -181,10 +190,9 @@ void tst_SettingsView::accountRow() {
 void tst_SettingsView::accountButtons() {
     AppStateFixture f;
     f.account->signInDelay = std::chrono::milliseconds(500);
-    AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 540);
-    view.show();
+    f.make();
+    const auto shown = shownSettings(f, QSize(720, 540));
+    SettingsView& view = *shown;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     settle(f);
     QTRY_VERIFY(view.state().window());
@@ -226,10 +234,8 @@ void tst_SettingsView::controlsWriteTheirStoredForm() {
     // Start away from the value the control writes.
     if (control == u"reset") state.updateShortcut({40, KeyboardShortcut::controlFlag});
     if (control == u"hybrid") state.preferences().preferredInsertionMethod = InsertionMethod::copiedOnly;
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
-    settle(f);
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
 
     QAbstractButton* button = nullptr;
     if (control == u"launchAtLogin") button = view.launchAtLoginSwitch();
@@ -265,10 +271,8 @@ void tst_SettingsView::controlsWriteTheirStoredForm() {
 void tst_SettingsView::chosenMethodIsStoredAgain() {
     AppStateFixture f;
     AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
-    settle(f);
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     int writes = 0;
     auto subscription = state.preferences().preferredInsertionMethod.subscribe([&](const InsertionMethod&) { ++writes; });
     writes = 0;
@@ -285,11 +289,9 @@ void tst_SettingsView::openAtLoginReadsTheEntryBack() {
     QTemporaryDir config;
     const QString entry = config.filePath(QStringLiteral("autostart/com.kestavine.Kestavine.desktop"));
     f.loginItemOverride = std::make_shared<XdgAutostartLoginItem>(entry, QStringLiteral("/usr/bin/kestavine"));
-    AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 600);
-    view.show();
-    settle(f);
+    f.make();
+    const auto shown = shownSettings(f, QSize(720, 600));
+    SettingsView& view = *shown;
     QVERIFY(!view.launchAtLoginSwitch()->isChecked());
 
     click(view.launchAtLoginSwitch());
@@ -304,6 +306,17 @@ void tst_SettingsView::openAtLoginReadsTheEntryBack() {
     QVERIFY(!view.launchAtLoginSwitch()->isChecked());
     QCOMPARE(storedValues(f.defaults->filePath()).value("launchAtLoginEnabled"), QJsonValue(false));
     QVERIFY(view.launchAtLoginMessageLabel()->isHidden());
+
+    // An entry added outside the application shows the next time the settings show.
+    QFile added(entry);
+    QVERIFY(added.open(QIODevice::WriteOnly));
+    added.write(XdgAutostartLoginItem::entryText(QStringLiteral("/usr/bin/kestavine")));
+    added.close();
+    view.hide();
+    view.show();
+    settle(f);
+    QVERIFY(view.launchAtLoginSwitch()->isChecked());
+    QCOMPARE(storedValues(f.defaults->filePath()).value("launchAtLoginEnabled"), QJsonValue(true));
 }
 
 void tst_SettingsView::refusedOpenAtLoginKeepsTheSwitch_data() {
@@ -332,10 +345,8 @@ void tst_SettingsView::refusedOpenAtLoginKeepsTheSwitch() {
         f.loginItem->failure = message;
     }
     AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 600);
-    view.show();
-    settle(f);
+    const auto shown = shownSettings(f, QSize(720, 600));
+    SettingsView& view = *shown;
 
     click(view.launchAtLoginSwitch());
     settle(f);
@@ -387,11 +398,9 @@ void tst_SettingsView::permissionRequestsAndRecheck() {
     AppStateFixture f;
     f.trust->trusted = true;  // granted: the button still requests
     f.eventPosting->granted = false;
-    AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
-    settle(f);
+    f.make();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
 
     // Re-check reads once and starts no series.
     int reads = f.trust->reads;
@@ -442,11 +451,9 @@ void tst_SettingsView::updaterRows() {
     server.enqueue(feedPath, {200, feed, "application/json", true});
     AppStateFixture f;
     f.updateFeed = server.baseURL().resolved(QUrl(feedPath));
-    AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
-    settle(f);
+    f.make();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     QVERIFY(view.updateStatusLabel()->isHidden());  // nothing checked yet
     QVERIFY(view.downloadButton()->isHidden());
 
@@ -469,9 +476,9 @@ void tst_SettingsView::updaterUnreachable() {
     closed.close();
     AppStateFixture f;
     f.updateFeed = QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port));
-    SettingsView view(f.make());
-    view.resize(720, 1400);
-    view.show();
+    f.make();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     click(view.checkNowButton());
     QTRY_VERIFY(view.updateStatusLabel()->text().startsWith(QStringLiteral("Couldn't check for updates: ")));
     QTRY_VERIFY(view.checkNowButton()->isEnabled());
@@ -486,9 +493,9 @@ void tst_SettingsView::updaterSlowFeedEndsWithinItsTimeout() {
     AppStateFixture f;
     f.updateFeed = QUrl(server.base() + feedPath);
     f.updateTimeout = std::chrono::milliseconds(600);
-    SettingsView view(f.make());
-    view.resize(720, 1400);
-    view.show();
+    f.make();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     click(view.checkNowButton());
     QTRY_VERIFY(!view.checkNowButton()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(view.checkNowButton()->isEnabled(), 3000);
@@ -500,9 +507,9 @@ void tst_SettingsView::updaterOffersTheDownloadPage() {
     server.enqueueJson(feedPath, R"({"version":"2.0","downloadPage":"https://example.org/kestavine"})");
     AppStateFixture f;
     f.updateFeed = server.baseURL().resolved(QUrl(feedPath));
-    SettingsView view(f.make());
-    view.resize(720, 1400);
-    view.show();
+    f.make();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     click(view.checkNowButton());
     QTRY_VERIFY(!view.downloadButton()->isHidden());
     click(view.downloadButton());
@@ -569,10 +576,8 @@ void tst_SettingsView::diagnosticsPanel() {
     AppState& state = f.make(false);
     state.focusedTarget = target(f, QStringLiteral("Editor"), std::nullopt);
     state.lastInsertionResult = InsertionResult{true, InsertionMethod::accessibility, QStringLiteral("Inserted."), std::nullopt};
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
-    settle(f);
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     QVERIFY(view.diagnosticsPanel()->isHidden());
     QCOMPARE(view.diagnosticsToggleLabel()->text(), QStringLiteral("Show"));
 
@@ -604,9 +609,8 @@ void tst_SettingsView::diagnosticsPanel() {
 void tst_SettingsView::copyDiagnostics() {
     AppStateFixture f;
     AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     view.state().diagnosticsExpanded = true;
     settle(f);
     // Built when pressed, from the values as they stand then.
@@ -640,10 +644,9 @@ void tst_SettingsView::badDefaultsFileShowsTheDefaults() {
     }
     f.defaults = std::make_unique<UserDefaults>(path);
     f.preferences = std::make_shared<PreferenceStore>(*f.defaults);
-    AppState& state = f.make();
-    SettingsView view(state);
-    view.resize(720, 1400);
-    view.show();
+    f.make();
+    const auto shown = shownSettings(f);
+    SettingsView& view = *shown;
     view.state().diagnosticsExpanded = true;
     settle(f);
 

@@ -70,6 +70,17 @@ void click(QAbstractButton* button) {
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// The picker panel's view, active, on its settings route; its recorder.
+ShortcutRecorderView* openSettingsRoute(AppStateFixture& f, MenuBarPickerView& picker) {
+    picker.show();
+    picker.activateWindow();
+    if (!QTest::qWaitForWindowActive(&picker)) return nullptr;
+    picker.state().route = PickerPanelRoute::settings;
+    f.settle();
+    QApplication::processEvents();
+    return picker.settingsView()->shortcutRecorder();
+}
+
 // The settings beside a text field, in one active window.
 struct Desk {
     AppStateFixture& f;
@@ -306,13 +317,8 @@ void tst_ShortcutRecorder::escapeStaysInTheSettings() {
     AppState& state = f.make();
     f.signIn();
     MenuBarPickerView picker(state);
-    picker.show();
-    picker.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&picker));
-    picker.state().route = PickerPanelRoute::settings;
-    f.settle();
-    QApplication::processEvents();
-    ShortcutRecorderView* recorder = picker.settingsView()->shortcutRecorder();
+    ShortcutRecorderView* recorder = openSettingsRoute(f, picker);
+    QVERIFY(recorder);
     click(recorder->recordButton());
     QTest::keyClick(&picker, Qt::Key_Escape);
     QApplication::processEvents();
@@ -329,13 +335,8 @@ void tst_ShortcutRecorder::hidingTheViewStopsTheRecording() {
     AppState& state = f.make();
     f.signIn();
     MenuBarPickerView picker(state);
-    picker.show();
-    picker.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&picker));
-    picker.state().route = PickerPanelRoute::settings;
-    f.settle();
-    QApplication::processEvents();
-    ShortcutRecorderView* recorder = picker.settingsView()->shortcutRecorder();
+    ShortcutRecorderView* recorder = openSettingsRoute(f, picker);
+    QVERIFY(recorder);
     click(recorder->recordButton());
     QVERIFY(f.hotkey->suspended);
     click(picker.settingsBackButton());

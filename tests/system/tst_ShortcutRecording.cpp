@@ -50,7 +50,18 @@ struct Session {
         QTest::mouseClick(recorder()->recordButton(), Qt::LeftButton);
         QTRY_VERIFY(recording());
     }
+    void closeSettings() {
+        controller.window()->close();
+        QTRY_VERIFY(!controller.window());
+    }
 };
+
+// Another Qt application, in front, with the keyboard in its text field.
+std::unique_ptr<TargetProcess> anotherApplication() {
+    auto app = std::make_unique<TargetProcess>(TargetProcess::Kind::qt, QStringLiteral("Recorder Target"));
+    if (app->isReady()) app->focus(QStringLiteral("line"));
+    return app;
+}
 } // namespace
 
 class tst_ShortcutRecording : public QObject {
@@ -90,13 +101,11 @@ void tst_ShortcutRecording::recordingMovesTheHotKey() {
              std::optional(controlOptionK));
     QVERIFY(s.hotkey->isRegistered());
     QVERIFY(!s.hotkey->isSuspended());
-    s.controller.window()->close();
-    QTRY_VERIFY(!s.controller.window());
+    s.closeSettings();
 
     // In another application: the old combination is free, the new one opens the panel.
-    TargetProcess other(TargetProcess::Kind::qt, QStringLiteral("Recorder Target"));
-    QVERIFY(other.isReady());
-    other.focus(QStringLiteral("line"));
+    const auto other = anotherApplication();
+    QVERIFY(other->isReady());
     QVERIFY(press(QStringLiteral("super+shift+p")));
     QTest::qWait(400);
     QCOMPARE(s.f.presented, 0);
@@ -128,11 +137,9 @@ void tst_ShortcutRecording::combinationHeldByAnotherClientIsRefused() {
     QVERIFY(!s.f.defaults->contains(QStringLiteral("preferredShortcut")));
 
     // The old shortcut still opens the panel from another application.
-    s.controller.window()->close();
-    QTRY_VERIFY(!s.controller.window());
-    TargetProcess other(TargetProcess::Kind::qt, QStringLiteral("Recorder Target"));
-    QVERIFY(other.isReady());
-    other.focus(QStringLiteral("line"));
+    s.closeSettings();
+    const auto other = anotherApplication();
+    QVERIFY(other->isReady());
     QVERIFY(press(QStringLiteral("super+shift+p")));
     QTRY_COMPARE_WITH_TIMEOUT(s.f.presented, 1, 5000);
 }
@@ -144,9 +151,8 @@ void tst_ShortcutRecording::hotKeyWorksWhileARecordingWaitsInTheBackground() {
     QVERIFY(s.hotkey->isSuspended());
 
     // The user goes to another application with the recording still waiting: the hot key is back.
-    TargetProcess other(TargetProcess::Kind::qt, QStringLiteral("Recorder Target"));
-    QVERIFY(other.isReady());
-    other.focus(QStringLiteral("line"));
+    const auto other = anotherApplication();
+    QVERIFY(other->isReady());
     QTRY_VERIFY_WITH_TIMEOUT(!s.hotkey->isSuspended(), 5000);
     QVERIFY(s.recording());
     QVERIFY(press(QStringLiteral("super+shift+p")));

@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QShowEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -415,6 +416,11 @@ QWidget* SettingsView::makeAdvancedSection() {
     m_diagnostics->hide();
     column->addWidget(m_diagnostics);
     return content;
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) m_appState.launchAtLoginService().correctPreference(m_appState.preferences());
 }
 
 void SettingsView::hideEvent(QHideEvent* event) {

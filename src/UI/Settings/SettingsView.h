@@ -22,8 +22,9 @@ class WindowAccessor;
 // The settings: a vertical scroll of seven titled cards (Account, General, Shortcut, Insertion,
 // System Access, Updates, Advanced). Shown by the picker's settings route under its own header
 // and by the settings scene (at least 720 by 540). A thin layout over SettingsViewState; every
-// control writes through at once. Hiding the view ends a recording and starts its own state
-// afresh, as a newly built view would.
+// control writes through at once. Showing it reads the autostart entry back (it may have been
+// removed or added outside the application); hiding it ends a recording and starts its own
+// state afresh, as a newly built view would.
 class SettingsView final : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +65,7 @@ public:
     QPushButton* copyDiagnosticsButton() const { return m_copyDiagnostics; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
