@@ -1,5 +1,7 @@
 #include "System/linux/CallbackHandoff.h"
 
+#include "System/linux/LocalPeer.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -8,18 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 constexpr qsizetype maxCallbackLength = 16 * 1024;
-
-bool peerIsThisUser(QLocalSocket* socket) {
-    struct ucred cred {};
-    socklen_t len = sizeof(cred);
-    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == getuid();
-}
 
 std::optional<QString> callbackArgument(int argc, char** argv) {
     if (argc != 2 || !argv[1] || argv[1][0] == '-') return std::nullopt;
@@ -93,7 +85,7 @@ void CallbackListener::close() {
 
 void CallbackListener::serve(QLocalSocket* socket) {
     socket->setParent(this);
-    if (!peerIsThisUser(socket)) {
+    if (!localPeerIsThisUser(socket->socketDescriptor())) {
         socket->abort();
         socket->deleteLater();
         return;

@@ -27,7 +27,6 @@ private:
     std::optional<qint32> windowPid(quint32 window);
     std::optional<QString> windowName(quint32 window);
     QList<quint32> clientWindows();
-    bool hasWindowManager();
     bool isActive(quint32 window, bool managed);
 
     std::shared_ptr<Sleeper> m_sleeper;

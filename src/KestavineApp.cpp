@@ -1,0 +1,36 @@
+#include "KestavineApp.h"
+
+#include "State/AppState.h"
+#include "System/linux/InstanceHandoff.h"
+#include "UI/Picker/MenuBarController.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+KestavineApp::KestavineApp(InstanceHandoff* instance, QObject* parent)
+    : QObject(parent), m_delegate([]() -> AppState& { return AppState::shared(); }), m_appState(AppState::shared()) {
+    // The actions look the controller up each time and hold nothing of the state.
+    m_appState.presentPaletteAction = [] { MenuBarController::shared().showPicker(); };
+    m_appState.dismissPaletteAction = [] { MenuBarController::shared().closePicker(); };
+    MenuBarController::shared().configure(m_appState);
+
+    m_settingsScene = makeSettingsScene(m_appState);
+
+    m_delegate.applicationDidFinishLaunching();
+    m_delegate.install();
+    if (instance) connect(instance, &InstanceHandoff::activationRequested, &m_delegate, &AppDelegate::applicationDidBecomeActive);
+}
+
+KestavineApp::~KestavineApp() = default;
+
+std::unique_ptr<QWidget> KestavineApp::makeSettingsScene(AppState& appState) {
+    Q_UNUSED(appState);
+    auto scene = std::make_unique<QWidget>();
+    scene->setWindowTitle(QStringLiteral("Kestavine Settings"));
+    scene->setMinimumSize(settingsMinimumWidth, settingsMinimumHeight);
+    auto* layout = new QVBoxLayout(scene.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Stands in for the settings view until it exists.
+    layout->addWidget(new QLabel(scene.get()));
+    return scene;
+}
