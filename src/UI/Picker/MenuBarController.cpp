@@ -31,8 +31,9 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1.0);
     }
+    // `size` is in device pixels here (QIcon::pixmap has multiplied it by `scale`).
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override {
-        return QPixmap::fromImage(glyph(QSizeF(size), scale));
+        return QPixmap::fromImage(glyph(QSizeF(size) / scale, scale));
     }
     QIconEngine* clone() const override { return new TrayGlyphEngine; }
     QString key() const override { return QStringLiteral("KestavineTrayGlyph"); }
