@@ -1,10 +1,34 @@
 #include "System/linux/QtTrayIcon.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 
 namespace {
+// Every press of the left or right button on Qt's XEmbed tray icon window is one click, however
+// soon it follows the last; the window's own handling of those presses is not needed then.
+class XEmbedPressFilter final : public QObject {
+public:
+    explicit XEmbedPressFilter(std::function<void()> onClick) : m_onClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
+            return false;
+        if (!watched->isWidgetType() || watched->objectName() != QLatin1String("QSystemTrayIconSys")) return false;
+        const auto button = static_cast<QMouseEvent*>(event)->button();
+        if (button != Qt::LeftButton && button != Qt::RightButton) return false;
+        if (type != QEvent::MouseButtonRelease) m_onClick();
+        return true;
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
 QRectF availableAreaAt(QPointF point) {
     QScreen* screen = QGuiApplication::screenAt(point.toPoint());
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -12,13 +36,18 @@ QRectF availableAreaAt(QPointF point) {
 }
 } // namespace
 
-QtTrayIcon::QtTrayIcon() {
+QtTrayIcon::QtTrayIcon() : m_pressFilter(std::make_unique<XEmbedPressFilter>([this] { clicked(); })) {
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(m_pressFilter.get());
+    // A StatusNotifier tray reports clicks as activations: left (Trigger) and right (Context)
+    // toggle alike.
     QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon, [this](QSystemTrayIcon::ActivationReason reason) {
-        // Left (Trigger) and right (Context) clicks toggle alike; a double or middle click is not one.
-        if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
-        m_lastClick = QCursor::pos();
-        if (m_clickHandler) m_clickHandler();
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) clicked();
     });
+}
+
+void QtTrayIcon::clicked() {
+    m_lastClick = QCursor::pos();
+    if (m_clickHandler) m_clickHandler();
 }
 
 void QtTrayIcon::setIcon(const QIcon& icon) { m_icon.setIcon(icon); }

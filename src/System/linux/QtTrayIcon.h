@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QSystemTrayIcon>
 
+#include <memory>
 #include <optional>
 
 // The tray icon over QSystemTrayIcon: an XEmbed tray reports the icon's geometry; a
@@ -26,7 +27,12 @@ public:
                                 const std::function<QRectF(QPointF)>& availableAreaAt);
 
 private:
+    void clicked();
+
     QSystemTrayIcon m_icon;
+    // Presses on an XEmbed icon, taken before Qt makes a second one a double click (which it
+    // reports for the left button only).
+    std::unique_ptr<QObject> m_pressFilter;
     std::function<void()> m_clickHandler;
     std::optional<QPointF> m_lastClick;
 };
