@@ -35,6 +35,8 @@ struct AppStateFixture {
     std::shared_ptr<PermissionsService> permissions;
     std::shared_ptr<FakeRecents> recents = std::make_shared<FakeRecents>();
     std::shared_ptr<FakeHotkey> hotkey = std::make_shared<FakeHotkey>();
+    // Used in place of `hotkey` when set (for instance the real one).
+    std::shared_ptr<HotkeyRegistering> hotkeyService;
     std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
     std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
@@ -86,7 +88,7 @@ struct AppStateFixture {
         s.preferences = preferences;
         s.permissions = permissions;
         s.recents = recents;
-        s.hotkeyService = hotkey;
+        s.hotkeyService = hotkeyService ? hotkeyService : hotkey;
         s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItem);
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
         s.authService = account;
