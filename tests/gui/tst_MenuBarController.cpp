@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QScopeGuard>
 #include <QTest>
 #include <QWindow>
 
@@ -277,12 +278,25 @@ void tst_MenuBarController::noOutsideClickMonitorStillShows() {
 
 void tst_MenuBarController::panelForm_data() {
     QTest::addColumn<bool>("compositing");
-    QTest::newRow("with a compositor") << true;
-    QTest::newRow("without one") << false;
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("with a compositor, light") << true << false;
+    QTest::newRow("with a compositor, dark") << true << true;
+    QTest::newRow("without one, light") << false << false;
+    QTest::newRow("without one, dark") << false << true;
 }
 
 void tst_MenuBarController::panelForm() {
     QFETCH(bool, compositing);
+    QFETCH(bool, dark);
+    const QPalette saved = QGuiApplication::palette();
+    auto restore = qScopeGuard([&] { QGuiApplication::setPalette(saved); });
+    if (dark) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(40, 42, 46));
+        palette.setColor(QPalette::WindowText, QColor(235, 235, 235));
+        palette.setColor(QPalette::Base, QColor(28, 30, 33));
+        QGuiApplication::setPalette(palette);
+    }
     Shell shell(compositing);
     MenuBarPickerPanel& panel = shell.panel();
     QCOMPARE(panel.isCompositing(), compositing);
@@ -299,6 +313,14 @@ void tst_MenuBarController::panelForm() {
     // The corner is clear with a compositor and outside the mask without; the middle is filled.
     const QImage image = panel.grab().toImage();
     QCOMPARE(image.size(), QSize(520, 640));
+    image.save(QStringLiteral(KESTAVINE_BINARY_DIR "/tests/gui/picker-panel-%1-%2.png")
+                   .arg(compositing ? QStringLiteral("translucent") : QStringLiteral("opaque"),
+                        dark ? QStringLiteral("dark") : QStringLiteral("light")));
+    // The fill follows the palette's window colour.
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    const QColor middle = image.pixelColor(260, 320);
+    QCOMPARE(middle.alpha(), compositing ? 140 : 255);
+    QVERIFY(qAbs(middle.red() - window.red()) <= 2 && qAbs(middle.blue() - window.blue()) <= 2);
     if (compositing) QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
     QVERIFY(image.pixelColor(260, 2).alpha() > 0);
 }
