@@ -29,15 +29,17 @@ xcb_atom_t DesktopProbe::atom(const char* name) {
     return result;
 }
 
-qint64 DesktopProbe::windowPID(xcb_window_t window) {
-    auto cookie = xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1);
+uint32_t DesktopProbe::firstWord(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+    auto cookie = xcb_get_property(m_connection, 0, window, property, type, 0, 1);
     xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
-    qint64 pid = 0;
+    uint32_t word = 0;
     if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        pid = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        word = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
     std::free(reply);
-    return pid;
+    return word;
 }
+
+qint64 DesktopProbe::windowPID(xcb_window_t window) { return firstWord(window, m_pidAtom, XCB_ATOM_CARDINAL); }
 
 void DesktopProbe::collect(xcb_window_t window, qint64 pid, QList<Window>& into, int depth) {
     if (depth > 16) return;
@@ -88,14 +90,7 @@ QList<DesktopProbe::Window> DesktopProbe::viewableIconsOf(qint64 pid) {
 }
 
 xcb_window_t DesktopProbe::activeWindow() {
-    if (!m_connection) return 0;
-    auto cookie = xcb_get_property(m_connection, 0, m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
-    xcb_window_t window = 0;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return window;
+    return m_connection ? firstWord(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW) : 0;
 }
 
 xcb_window_t DesktopProbe::inputFocus() {

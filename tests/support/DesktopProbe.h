@@ -37,6 +37,7 @@ private:
     xcb_atom_t atom(const char* name);
     void collect(xcb_window_t window, qint64 pid, QList<Window>& into, int depth);
     qint64 windowPID(xcb_window_t window);
+    uint32_t firstWord(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
 
     xcb_connection_t* m_connection = nullptr;
     xcb_window_t m_root = 0;

@@ -65,6 +65,23 @@ std::optional<uint8_t> X11EventConnection::selectRawEvents(uint32_t mask) {
     return extension->major_opcode;
 }
 
+std::shared_ptr<X11EventConnection> X11EventConnection::openRawInput(uint32_t mask, RawEventHandler onEvent) {
+    std::shared_ptr<X11EventConnection> source = open();
+    if (!source) return nullptr;
+    const auto opcode = source->selectRawEvents(mask);
+    if (!opcode) return nullptr;
+    X11EventConnection* connection = source.get();
+    source->listen([connection, opcode = *opcode, onEvent = std::move(onEvent)](xcb_generic_event_t* event) {
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return;
+        auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+        if (generic->extension != opcode) return;
+        // Every raw device event has the same head.
+        const auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(event);
+        onEvent(*connection, generic->event_type, raw->detail);
+    });
+    return source;
+}
+
 void X11EventConnection::listen(std::function<void(xcb_generic_event_t*)> onEvent) {
     m_onEvent = std::move(onEvent);
     xcb_flush(m_connection);

@@ -29,6 +29,12 @@ public:
     // for all master devices; the extension's opcode, or nothing when the server lacks XInput 2.1.
     std::optional<uint8_t> selectRawEvents(uint32_t mask);
 
+    // A connection that hands each XInput 2.1 raw event of `mask` (XCB_INPUT_XI_EVENT_MASK_RAW_*)
+    // on the root window to `onEvent`, with its type (XCB_INPUT_RAW_*) and detail (the key code
+    // or the button); nullptr without a display or XInput 2.1.
+    using RawEventHandler = std::function<void(X11EventConnection& connection, uint16_t type, uint32_t detail)>;
+    static std::shared_ptr<X11EventConnection> openRawInput(uint32_t mask, RawEventHandler onEvent);
+
     // Starts handing events to `onEvent`; call once, after the selections are made.
     void listen(std::function<void(xcb_generic_event_t*)> onEvent);
 

@@ -7,29 +7,20 @@
 X11FocusEventMonitor::X11FocusEventMonitor(qint64 ownProcessID) : m_ownProcessID(ownProcessID) {}
 
 std::shared_ptr<FocusEventMonitor::Token> X11FocusEventMonitor::addInputReleaseMonitor(std::function<void()> handler) {
-    std::shared_ptr<X11EventConnection> source = X11EventConnection::open();
-    if (!source) return nullptr;
-    const auto opcode =
-        source->selectRawEvents(XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE);
-    if (!opcode) return nullptr;
     const qint64 ownPID = m_ownProcessID;
-    X11EventConnection* connection = source.get();
-    source->listen([connection, opcode = *opcode, ownPID, handler = std::move(handler)](xcb_generic_event_t* event) {
-        if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return;
-        auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-        if (generic->extension != opcode) return;
-        if (generic->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
-            if (connection->processOfInputFocus() == ownPID) return;
-        } else if (generic->event_type == XCB_INPUT_RAW_BUTTON_RELEASE) {
-            const auto* button = reinterpret_cast<xcb_input_raw_button_release_event_t*>(event);
-            if (button->detail != 1 && button->detail != 3) return; // left and right only
-            if (connection->pointerIsOverWindowOf(ownPID)) return;
-        } else {
-            return;
-        }
-        handler();
-    });
-    return source;
+    return X11EventConnection::openRawInput(
+        XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE,
+        [ownPID, handler = std::move(handler)](X11EventConnection& connection, uint16_t type, uint32_t detail) {
+            if (type == XCB_INPUT_RAW_KEY_RELEASE) {
+                if (connection.processOfInputFocus() == ownPID) return;
+            } else if (type == XCB_INPUT_RAW_BUTTON_RELEASE) {
+                if (detail != 1 && detail != 3) return; // left and right only
+                if (connection.pointerIsOverWindowOf(ownPID)) return;
+            } else {
+                return;
+            }
+            handler();
+        });
 }
 
 std::shared_ptr<FocusEventMonitor::Token> X11FocusEventMonitor::addActivationObserver(std::function<void()> handler) {
