@@ -22,6 +22,12 @@ QList<xcb_atom_t> currentStates(xcb_connection_t* c, xcb_window_t window, xcb_at
     std::free(reply);
     return atoms;
 }
+constexpr uint32_t allDesktops = 0xFFFFFFFF;
+
+void sendToWindowManager(xcb_connection_t* c, const xcb_client_message_event_t& event) {
+    xcb_send_event(c, 0, X11Display::rootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+}
 } // namespace
 
 void X11PanelWindowHooks::prepareForShowing(QWindow& window) {
@@ -29,6 +35,9 @@ void X11PanelWindowHooks::prepareForShowing(QWindow& window) {
     if (!c) return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     const xcb_atom_t property = X11Display::atom("_NET_WM_STATE");
+    // Window managers without _NET_WM_STATE_STICKY (openbox) keep a window on every desktop by
+    // this desktop number.
+    const xcb_atom_t desktop = X11Display::atom("_NET_WM_DESKTOP");
     if (!window.isVisible()) {
         // A withdrawn window's states are read by the window manager when it is mapped.
         QList<xcb_atom_t> atoms = currentStates(c, id, property);
@@ -38,6 +47,7 @@ void X11PanelWindowHooks::prepareForShowing(QWindow& window) {
         }
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, 32,
                             static_cast<uint32_t>(atoms.size()), atoms.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
     } else {
         for (const char* name : panelStates) {
             xcb_client_message_event_t event{};
@@ -48,10 +58,16 @@ void X11PanelWindowHooks::prepareForShowing(QWindow& window) {
             event.data.data32[0] = 1; // add
             event.data.data32[1] = X11Display::atom(name);
             event.data.data32[3] = 2; // on the user's behalf
-            xcb_send_event(c, 0, X11Display::rootWindow(),
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&event));
+            sendToWindowManager(c, event);
         }
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = desktop;
+        event.data.data32[0] = allDesktops;
+        event.data.data32[1] = 2;
+        sendToWindowManager(c, event);
     }
     xcb_flush(c);
 }
