@@ -4,10 +4,10 @@
 // the prompts), a real target application focused, the shortcut pressed through XTest. Runs
 // under the test harness's desktop: tests/harness/run-tests.sh BUILD -R bench_HotkeyPanel -V.
 #include "State/AppState.h"
+#include "System/linux/LinuxSystem.h"
 #include "UI/Picker/MenuBarController.h"
 #include "UI/Picker/MenuBarPickerPanel.h"
 #include "UI/Picker/MenuBarPickerView.h"
-#include "UI/Picker/MenuBarSystemRoles.h"
 #include "support/FakeAccount.h"
 #include "support/FakeLibrary.h"
 #include "support/TargetProcess.h"
@@ -114,7 +114,9 @@ int main(int argc, char** argv) {
     services.libraryStore = prompts;
     services.authService = account;
     AppState state(std::move(services));
-    MenuBarController controller(MenuBarSystemRoles::make());
+    LinuxSystem& system = LinuxSystem::shared();
+    MenuBarController controller(
+        MenuBarController::Roles{system.trayIcon, system.outsideClicks, system.compositor, system.panelHooks});
     state.presentPaletteAction = [&controller] { controller.showPicker(); };
     state.dismissPaletteAction = [&controller] { controller.closePicker(); };
     controller.configure(state);

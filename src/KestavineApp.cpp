@@ -2,10 +2,20 @@
 
 #include "State/AppState.h"
 #include "System/linux/InstanceHandoff.h"
+#include "System/linux/LinuxSystem.h"
 #include "UI/Picker/MenuBarController.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
+
+// The controller's one instance is made here, over the composition root's roles, so the
+// controller itself names only the roles.
+MenuBarController& MenuBarController::shared() {
+    static MenuBarController* const instance = new MenuBarController(MenuBarController::Roles{
+        LinuxSystem::shared().trayIcon, LinuxSystem::shared().outsideClicks, LinuxSystem::shared().compositor,
+        LinuxSystem::shared().panelHooks});
+    return *instance;
+}
 
 KestavineApp::KestavineApp(InstanceHandoff* instance, QObject* parent)
     : QObject(parent), m_delegate([]() -> AppState& { return AppState::shared(); }), m_appState(AppState::shared()) {

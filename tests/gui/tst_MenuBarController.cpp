@@ -2,10 +2,6 @@
 #include "UI/Picker/MenuBarPickerPanel.h"
 #include "UI/Picker/MenuBarPickerView.h"
 #include "support/AppStateFixture.h"
-#include "support/FakeCompositorStatus.h"
-#include "support/FakeOutsideClickMonitor.h"
-#include "support/FakePanelWindowHooks.h"
-#include "support/FakeTrayIcon.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -14,14 +10,14 @@
 #include <QWindow>
 
 namespace {
-// The controller over fakes and a state in virtual time; its presentation actions are the ones
-// the application sets.
+// The controller over the fixture's fake roles and a state in virtual time; its presentation
+// actions are the ones the application sets.
 struct Shell {
     AppStateFixture fixture;
-    std::shared_ptr<FakeTrayIcon> tray = std::make_shared<FakeTrayIcon>();
-    std::shared_ptr<FakeOutsideClickMonitor> clicks = std::make_shared<FakeOutsideClickMonitor>();
-    std::shared_ptr<FakeCompositorStatus> compositor = std::make_shared<FakeCompositorStatus>();
-    std::shared_ptr<FakePanelWindowHooks> hooks = std::make_shared<FakePanelWindowHooks>();
+    std::shared_ptr<FakeTrayIcon>& tray = fixture.system.trayIcon;
+    std::shared_ptr<FakeOutsideClickMonitor>& clicks = fixture.system.outsideClicks;
+    std::shared_ptr<FakeCompositorStatus>& compositor = fixture.system.compositor;
+    std::shared_ptr<FakePanelWindowHooks>& hooks = fixture.system.panelHooks;
     std::unique_ptr<MenuBarController> controller;
 
     explicit Shell(bool compositing = true) {

@@ -1,6 +1,7 @@
 #include "Services/Library/LibraryStore.h"
 
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/CancellationError.h"
 
 namespace {
 QString stringOr(const FirestoreDocument& document, QStringView field, const QString& fallback) {

@@ -4,7 +4,6 @@
 #include "UI/Common/KestavineGlyph.h"
 #include "UI/Picker/MenuBarPickerPanel.h"
 #include "UI/Picker/MenuBarPickerView.h"
-#include "UI/Picker/MenuBarSystemRoles.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -48,11 +47,6 @@ private:
 MenuBarController::MenuBarController(Roles roles, QObject* parent) : QObject(parent), m_roles(std::move(roles)) {}
 
 MenuBarController::~MenuBarController() = default;
-
-MenuBarController& MenuBarController::shared() {
-    static MenuBarController* const instance = new MenuBarController(MenuBarSystemRoles::make());
-    return *instance;
-}
 
 QIcon MenuBarController::trayGlyphIcon() { return QIcon(new TrayGlyphEngine); }
 
