@@ -217,9 +217,13 @@ void tst_ShellPlatform::trayIconReportsItsGeometryAndEveryPressIsAClick() {
     icon.show();
     DesktopProbe probe;
     QTRY_COMPARE_WITH_TIMEOUT(probe.viewableIconsOf(QCoreApplication::applicationPid()).size(), 1, 5000);
-    // Qt learns where the tray put the icon from the embedding's messages, a moment after.
-    const QRect embedded = probe.viewableIconsOf(QCoreApplication::applicationPid()).first().geometry;
-    QTRY_COMPARE_WITH_TIMEOUT(icon.anchor().icon, QRectF(embedded), 3000);
+    // Qt learns where the tray put the icon from the embedding's messages, a moment after; the
+    // tray may still move it while it lays itself out.
+    const auto embedded = [&] {
+        const auto icons = probe.viewableIconsOf(QCoreApplication::applicationPid());
+        return icons.isEmpty() ? QRectF() : QRectF(icons.first().geometry);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(icon.anchor().icon == embedded(), 5000);
     const TrayAnchor anchor = icon.anchor();
     QCOMPARE(anchor.availableArea, QRectF(QGuiApplication::primaryScreen()->availableGeometry()));
 
