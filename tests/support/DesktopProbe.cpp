@@ -128,3 +128,20 @@ QRect DesktopProbe::rootGeometry() {
     std::free(g);
     return r;
 }
+
+QList<xcb_atom_t> DesktopProbe::windowStates(xcb_window_t window) {
+    QList<xcb_atom_t> atoms;
+    if (!m_connection) return atoms;
+    auto cookie = xcb_get_property(m_connection, 0, window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+    if (reply && reply->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms = QList<xcb_atom_t>(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return atoms;
+}
+
+uint32_t DesktopProbe::desktopOf(xcb_window_t window) {
+    return m_connection ? firstWord(window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL) : 0;
+}

@@ -32,9 +32,12 @@ public:
     QRect rootGeometry();
     // The process named on a window (or its nearest ancestor that names one).
     qint64 processOf(xcb_window_t window);
+    // A window's _NET_WM_STATE atoms and its _NET_WM_DESKTOP (0xFFFFFFFF: every desktop).
+    QList<xcb_atom_t> windowStates(xcb_window_t window);
+    uint32_t desktopOf(xcb_window_t window);
+    xcb_atom_t atom(const char* name);
 
 private:
-    xcb_atom_t atom(const char* name);
     void collect(xcb_window_t window, qint64 pid, QList<Window>& into, int depth);
     qint64 windowPID(xcb_window_t window);
     uint32_t firstWord(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);

@@ -27,36 +27,13 @@ bool clickAt(QPoint point, int button = 1) {
                     QStringLiteral("click"), QString::number(button)});
 }
 
-QList<xcb_atom_t> windowStates(xcb_window_t window) {
-    xcb_connection_t* c = X11Display::qtConnection();
-    auto cookie = xcb_get_property(c, 0, window, X11Display::atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    QList<xcb_atom_t> atoms;
-    if (reply && reply->format == 32) {
-        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        atoms = QList<xcb_atom_t>(values, values + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return atoms;
-}
-
-uint32_t desktopOf(xcb_window_t window) {
-    xcb_connection_t* c = X11Display::qtConnection();
-    auto cookie = xcb_get_property(c, 0, window, X11Display::atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 0, 1);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
-    uint32_t desktop = 0;
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        desktop = *static_cast<const uint32_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return desktop;
-}
-
 bool hasPanelStates(xcb_window_t window) {
-    const QList<xcb_atom_t> states = windowStates(window);
+    DesktopProbe probe;
+    const QList<xcb_atom_t> states = probe.windowStates(window);
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
-        if (!states.contains(X11Display::atom(name))) return false;
+        if (!states.contains(probe.atom(name))) return false;
     // openbox keeps "sticky" as the desktop of all desktops.
-    return states.contains(X11Display::atom("_NET_WM_STATE_STICKY")) || desktopOf(window) == 0xFFFFFFFF;
+    return states.contains(probe.atom("_NET_WM_STATE_STICKY")) || probe.desktopOf(window) == 0xFFFFFFFF;
 }
 
 // Another client on a connection of its own that owns a selection while it lives.
@@ -140,7 +117,7 @@ void tst_ShellPlatform::panelStatesHoldAtEveryShowingAndActivationTakesTheKeyboa
         QTRY_VERIFY(panel->isActiveWindow());
         // The window manager drops the states of a withdrawn window; the next showing sets them again.
         panel->hide();
-        QTRY_VERIFY_WITH_TIMEOUT(windowStates(id).isEmpty(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(probe.windowStates(id).isEmpty(), 3000);
     }
 }
 
@@ -149,7 +126,8 @@ void tst_ShellPlatform::statesAskedOfAShownWindowToo() {
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     const auto id = xcb_window_t(panel->winId());
-    QVERIFY(!windowStates(id).contains(X11Display::atom("_NET_WM_STATE_SKIP_TASKBAR")));
+    DesktopProbe probe;
+    QVERIFY(!probe.windowStates(id).contains(probe.atom("_NET_WM_STATE_SKIP_TASKBAR")));
     X11PanelWindowHooks hooks;
     hooks.prepareForShowing(*panel->windowHandle());
     QTRY_VERIFY_WITH_TIMEOUT(hasPanelStates(id), 3000);
