@@ -1,6 +1,6 @@
 #include "System/linux/QtTrayIcon.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QGuiApplication>
@@ -36,13 +36,22 @@ QRectF availableAreaAt(QPointF point) {
 }
 } // namespace
 
-QtTrayIcon::QtTrayIcon() : m_pressFilter(std::make_unique<XEmbedPressFilter>([this] { clicked(); })) {
-    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(m_pressFilter.get());
+QtTrayIcon::QtTrayIcon() = default;
+
+QtTrayIcon::~QtTrayIcon() = default;
+
+QSystemTrayIcon* QtTrayIcon::icon() {
+    // Made at first use, and only in a widget application: a process without one has no tray.
+    if (m_icon || !qobject_cast<QApplication*>(QCoreApplication::instance())) return m_icon.get();
+    m_icon = std::make_unique<QSystemTrayIcon>();
+    m_pressFilter = std::make_unique<XEmbedPressFilter>([this] { clicked(); });
+    QCoreApplication::instance()->installEventFilter(m_pressFilter.get());
     // A StatusNotifier tray reports clicks as activations: left (Trigger) and right (Context)
     // toggle alike.
-    QObject::connect(&m_icon, &QSystemTrayIcon::activated, &m_icon, [this](QSystemTrayIcon::ActivationReason reason) {
+    QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, m_icon.get(), [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context) clicked();
     });
+    return m_icon.get();
 }
 
 void QtTrayIcon::clicked() {
@@ -50,16 +59,23 @@ void QtTrayIcon::clicked() {
     if (m_clickHandler) m_clickHandler();
 }
 
-void QtTrayIcon::setIcon(const QIcon& icon) { m_icon.setIcon(icon); }
+void QtTrayIcon::setIcon(const QIcon& image) {
+    if (QSystemTrayIcon* tray = icon()) tray->setIcon(image);
+}
 
-void QtTrayIcon::setToolTip(const QString& toolTip) { m_icon.setToolTip(toolTip); }
+void QtTrayIcon::setToolTip(const QString& toolTip) {
+    if (QSystemTrayIcon* tray = icon()) tray->setToolTip(toolTip);
+}
 
-void QtTrayIcon::show() { m_icon.show(); }
+void QtTrayIcon::show() {
+    if (QSystemTrayIcon* tray = icon()) tray->show();
+}
 
 void QtTrayIcon::setClickHandler(std::function<void()> handler) { m_clickHandler = std::move(handler); }
 
 TrayAnchor QtTrayIcon::anchor() {
-    return anchorFor(QRectF(m_icon.geometry()), m_lastClick, QPointF(QCursor::pos()), availableAreaAt);
+    const QRectF geometry = m_icon ? QRectF(m_icon->geometry()) : QRectF();
+    return anchorFor(geometry, m_lastClick, QPointF(QCursor::pos()), availableAreaAt);
 }
 
 TrayAnchor QtTrayIcon::anchorFor(QRectF iconGeometry, std::optional<QPointF> lastClick, QPointF pointer,

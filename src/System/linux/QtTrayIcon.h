@@ -13,6 +13,7 @@
 class QtTrayIcon final : public TrayIcon {
 public:
     QtTrayIcon();
+    ~QtTrayIcon() override;
 
     void setIcon(const QIcon& icon) override;
     void setToolTip(const QString& toolTip) override;
@@ -27,9 +28,10 @@ public:
                                 const std::function<QRectF(QPointF)>& availableAreaAt);
 
 private:
+    QSystemTrayIcon* icon();
     void clicked();
 
-    QSystemTrayIcon m_icon;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
     // Presses on an XEmbed icon, taken before Qt makes a second one a double click (which it
     // reports for the left button only).
     std::unique_ptr<QObject> m_pressFilter;
