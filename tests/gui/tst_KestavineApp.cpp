@@ -39,14 +39,8 @@ void tst_KestavineApp::startUpLeavesOnlyTheTrayAndALaterStartIsAnActivation() {
     for (QWidget* window : QApplication::topLevelWidgets()) QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
 
-    state.pickerAutoFocusSearch = false;
-    state.handlePaletteInvocation(true);
-    QVERIFY(panel->isVisible());
-    QVERIFY(state.palettePresented());
-    state.dismissPalette();
-    QVERIFY(!panel->isVisible());
-
-    // A later start: the permission flags are read again in a task, as at an activation.
+    // A later start: the permission flags are read again in a task, as at an activation (nothing
+    // else of the start-up reads them again: no window of ours became active).
     int flagDeliveries = 0;
     Subscription counting = state.permissions().accessibilityGranted.subscribe([&](bool) { ++flagDeliveries; });
     QCoreApplication::processEvents();
@@ -55,6 +49,14 @@ void tst_KestavineApp::startUpLeavesOnlyTheTrayAndALaterStartIsAnActivation() {
     while (later.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) QTest::qWait(5);
     QCOMPARE(later.get(), InstanceHandoff::Claim::handedOver);
     QTRY_VERIFY(flagDeliveries >= 1);
+    QVERIFY(!panel->isVisible());
+
+    // The actions show and close the panel.
+    state.pickerAutoFocusSearch = false;
+    state.handlePaletteInvocation(true);
+    QVERIFY(panel->isVisible());
+    QVERIFY(state.palettePresented());
+    state.dismissPalette();
     QVERIFY(!panel->isVisible());
 }
 
