@@ -33,7 +33,6 @@ public:
 
     // Gap between the panel and the icon, and between the panel and the screen's edges.
     static constexpr qreal margin = 8;
-    static constexpr int trayGlyphSize = 18;
 
     explicit MenuBarController(Roles roles, QObject* parent = nullptr);
     ~MenuBarController() override;
