@@ -36,7 +36,9 @@ QList<quint32> words(const QByteArray& data) {
 }
 } // namespace
 
-EwmhWorkspace::EwmhWorkspace(std::shared_ptr<Sleeper> sleeper) : m_sleeper(std::move(sleeper)) {}
+EwmhWorkspace::EwmhWorkspace(std::shared_ptr<Sleeper> sleeper, std::shared_ptr<DesktopApplications> applications)
+    : m_sleeper(std::move(sleeper)),
+      m_applications(applications ? std::move(applications) : std::make_shared<DesktopApplications>()) {}
 
 quint32 EwmhWorkspace::activeWindow() {
     const auto active = words(property(X11Display::rootWindow(), X11Display::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1));
@@ -47,14 +49,6 @@ std::optional<qint32> EwmhWorkspace::windowPid(quint32 window) {
     const auto pid = words(property(window, X11Display::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1));
     if (pid.isEmpty() || pid.first() == 0) return std::nullopt;
     return static_cast<qint32>(pid.first());
-}
-
-std::optional<QString> EwmhWorkspace::windowName(quint32 window) {
-    QByteArray name = property(window, X11Display::atom("_NET_WM_NAME"), X11Display::atom("UTF8_STRING"));
-    if (!name.isEmpty()) return QString::fromUtf8(name);
-    name = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-    if (!name.isEmpty()) return QString::fromLatin1(name);
-    return std::nullopt;
 }
 
 WindowClass EwmhWorkspace::windowClass(quint32 window) {
@@ -73,10 +67,10 @@ QList<quint32> EwmhWorkspace::clientWindows() {
 }
 
 std::shared_ptr<RunningApplication> EwmhWorkspace::applicationFor(quint32 window, qint32 pid) {
-    const QString className = windowClass(window).className;
-    return std::make_shared<EwmhRunningApplication>(pid, window,
-                                                    className.isEmpty() ? std::nullopt : std::optional<QString>(className),
-                                                    windowName(window));
+    const WindowClass names = windowClass(window);
+    return std::make_shared<EwmhRunningApplication>(
+        pid, window, names.className.isEmpty() ? std::nullopt : std::optional<QString>(names.className),
+        m_applications->applicationName(names));
 }
 
 std::shared_ptr<RunningApplication> EwmhWorkspace::frontmostApplication() {
@@ -105,7 +99,8 @@ bool EwmhWorkspace::isActive(quint32 window, bool managed) {
     return result;
 }
 
-QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow) {
+QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow,
+                                          std::chrono::milliseconds confirmWithin) {
     xcb_connection_t* c = X11Display::qtConnection();
     if (!c || !application || application->isTerminated()) co_return false;
     const qint32 pid = application->processIdentifier();
@@ -123,7 +118,7 @@ QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> ap
 
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < activationWaitMs) {
+    while (waited.elapsed() < confirmWithin.count()) {
         co_await m_sleeper->sleep(std::chrono::milliseconds(2));
         if (isActive(window, managed)) co_return true;
     }
