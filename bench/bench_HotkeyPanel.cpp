@@ -8,13 +8,13 @@
 #include "UI/Picker/MenuBarController.h"
 #include "UI/Picker/MenuBarPickerPanel.h"
 #include "UI/Picker/MenuBarPickerView.h"
+#include "UI/Picker/PickerSearchField.h"
 #include "support/FakeAccount.h"
 #include "support/FakeLibrary.h"
 #include "support/TargetProcess.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
 #include <QThread>
 
 #include <xcb/xcb.h>
@@ -113,6 +113,12 @@ int main(int argc, char** argv) {
     account->user = KestavineUserSession{QStringLiteral("uid-1"), QStringLiteral("a@example.com"), std::nullopt, std::nullopt};
     services.libraryStore = prompts;
     services.authService = account;
+    // Real-looking cloud values, so the picker shows its results rather than the configuration message.
+    services.configuration.firebase.apiKey = QStringLiteral("api-key");
+    services.configuration.firebase.googleAppID = QStringLiteral("1:2:ios:3");
+    services.configuration.firebase.clientID = QStringLiteral("client.apps.googleusercontent.com");
+    services.configuration.firebase.reversedClientID = QStringLiteral("com.googleusercontent.apps.client");
+    services.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(services.configuration);
     AppState state(std::move(services));
     LinuxSystem& system = LinuxSystem::shared();
     MenuBarController controller(
@@ -121,7 +127,13 @@ int main(int argc, char** argv) {
     state.dismissPaletteAction = [&controller] { controller.closePicker(); };
     controller.configure(state);
     MenuBarPickerPanel& panel = *controller.panel();
-    const bool hasSearchField = panel.contentView()->findChild<QLineEdit*>() != nullptr;
+    // A first showing saves its picture, to see what was measured.
+    auto saveShot = [&panel] { panel.grab().save(QStringLiteral(KESTAVINE_BINARY_DIR "/bench/hotkey-panel.png")); };
+    PickerSearchField* search = panel.contentView()->findChild<PickerSearchField*>();
+    if (state.configurationIssue() || !state.permissions().accessibilityGranted()) {
+        std::printf("bench_HotkeyPanel: the picker would not show its results (configuration or permissions); no figures\n");
+        return 1;
+    }
 
     QElapsedTimer clock;
     PaintWatch watch;
@@ -142,25 +154,24 @@ int main(int argc, char** argv) {
         qint64 doneAt = -1;
         while (clock.elapsed() < 3000 && doneAt < 0) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-            const bool focused = panel.isActiveWindow() &&
-                                 (!hasSearchField || qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+            const bool focused = panel.isActiveWindow() && search && search->hasFocus();
             if (watch.paintedAt >= 0 && focused) doneAt = std::max(watch.paintedAt, clock.nsecsElapsed());
         }
         keyboard.releaseAll();
         if (doneAt < 0) {
-            std::printf("bench_HotkeyPanel: the panel did not come up with the keyboard within 3 s\n");
+            std::printf("bench_HotkeyPanel: the panel did not come up with its search field focused within 3 s\n");
             return 1;
         }
         if (press >= 0) ms.push_back(double(doneAt) / 1e6);
+        if (press == 0) saveShot();
         controller.closePicker();
         QThread::msleep(50);
         QCoreApplication::processEvents();
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("bench_HotkeyPanel: hot-key press (XTest) to the panel painted and %s, 10,000 prompts, %d presses: "
-                "median %.1f ms, min %.1f ms, p90 %.1f ms, max %.1f ms (target: median at most 50 ms)%s\n",
-                hasSearchField ? "its search field focused" : "holding the keyboard", presses, ms[ms.size() / 2],
-                ms.front(), ms[ms.size() * 9 / 10], ms.back(),
-                hasSearchField ? "" : "; measured with the picker view's stub, which has no search field yet");
+    std::printf("bench_HotkeyPanel: hot-key press (XTest) to the panel painted with its search field focused, "
+                "10,000 prompts, %d presses: median %.1f ms, min %.1f ms, p90 %.1f ms, max %.1f ms "
+                "(target: median at most 50 ms)\n",
+                presses, ms[ms.size() / 2], ms.front(), ms[ms.size() * 9 / 10], ms.back());
     return 0;
 }

@@ -306,19 +306,17 @@ void tst_MenuBarController::panelForm() {
         QVERIFY(!mask.contains(QPoint(1, 1)));
         QVERIFY(!mask.contains(QPoint(518, 638)));
     }
-    // The corner is clear with a compositor and outside the mask without; the middle is filled.
+    // The corner is clear with a compositor and outside the mask without; the middle is filled,
+    // see-through only with a compositor.
     const QImage image = panel.grab().toImage();
     QCOMPARE(image.size(), QSize(520, 640));
     image.save(QStringLiteral(KESTAVINE_BINARY_DIR "/tests/gui/picker-panel-%1-%2.png")
                    .arg(compositing ? QStringLiteral("translucent") : QStringLiteral("opaque"),
                         dark ? QStringLiteral("dark") : QStringLiteral("light")));
-    // The fill follows the palette's window colour.
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    const QColor middle = image.pixelColor(260, 320);
-    QCOMPARE(middle.alpha(), compositing ? 140 : 255);
-    QVERIFY(qAbs(middle.red() - window.red()) <= 2 && qAbs(middle.blue() - window.blue()) <= 2);
     if (compositing) QCOMPARE(image.pixelColor(1, 1).alpha(), 0);
-    QVERIFY(image.pixelColor(260, 2).alpha() > 0);
+    const int middle = image.pixelColor(260, 320).alpha();
+    QVERIFY(middle > 0);
+    QCOMPARE(middle < 255, compositing);
 }
 
 void tst_MenuBarController::compositorChangeTakesEffectAtTheNextShowing() {

@@ -2,23 +2,16 @@
 
 #include "UI/Picker/MenuBarPickerView.h"
 
-#include <QPainter>
+#include "UI/Common/Theme.h"
+
 #include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
-QPainterPath roundedOutline(QSizeF size) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(QPointF(0, 0), size), MenuBarPickerPanel::cornerRadius, MenuBarPickerPanel::cornerRadius);
-    return path;
-}
-
-// The ultra-thin material: the window colour at 55 % over whatever lies behind; without a
-// compositor nothing shows through, so the colour itself.
-QColor materialColor(const QPalette& palette, bool compositing) {
-    QColor color = palette.color(QPalette::Window);
-    if (compositing) color.setAlphaF(0.55f);
-    return color;
+QRegion roundedRegion(QSize size) {
+    return QRegion(Theme::roundedPath(QRectF(QPointF(0, 0), QSizeF(size)), Theme::table().panelCornerRadius)
+                       .toFillPolygon()
+                       .toPolygon());
 }
 } // namespace
 
@@ -52,23 +45,12 @@ void MenuBarPickerPanel::applyForm() {
     if (m_compositing) {
         clearMask();
     } else {
-        setMask(QRegion(roundedOutline(size()).toFillPolygon().toPolygon()));
+        setMask(roundedRegion(size()));
     }
     update();
 }
 
 void MenuBarPickerPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (!m_compositing) setMask(QRegion(roundedOutline(size()).toFillPolygon().toPolygon()));
-}
-
-void MenuBarPickerPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_compositing) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(rect(), Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setRenderHint(QPainter::Antialiasing);
-    }
-    painter.fillPath(roundedOutline(size()), materialColor(palette(), m_compositing));
+    if (!m_compositing) setMask(roundedRegion(size()));
 }

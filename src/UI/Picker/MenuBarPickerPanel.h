@@ -5,14 +5,14 @@
 class MenuBarPickerView;
 
 // The floating panel that hosts the picker: a frameless tool window of 520 by 640 that stays on
-// top. With a compositor it is translucent and paints its material inside an antialiased rounded
-// outline; without one it paints an opaque fill and is cut to the rounded shape by a mask.
+// top. With a compositor it is translucent, so the view's antialiased rounded frame shows its
+// corners clear; without one the view paints opaque and the window is cut to the rounded shape
+// by a mask.
 class MenuBarPickerPanel final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int width = 520;
     static constexpr int height = 640;
-    static constexpr qreal cornerRadius = 34;
 
     explicit MenuBarPickerPanel(bool compositing);
 
@@ -26,7 +26,6 @@ public:
     void setCompositing(bool compositing);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
