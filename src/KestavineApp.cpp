@@ -4,8 +4,8 @@
 #include "System/linux/InstanceHandoff.h"
 #include "System/linux/LinuxSystem.h"
 #include "UI/Picker/MenuBarController.h"
+#include "UI/Settings/SettingsView.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 // The controller's one instance is made here, over the composition root's roles, so the
@@ -34,13 +34,11 @@ KestavineApp::KestavineApp(InstanceHandoff* instance, QObject* parent)
 KestavineApp::~KestavineApp() = default;
 
 std::unique_ptr<QWidget> KestavineApp::makeSettingsScene(AppState& appState) {
-    Q_UNUSED(appState);
     auto scene = std::make_unique<QWidget>();
     scene->setWindowTitle(QStringLiteral("Kestavine Settings"));
     scene->setMinimumSize(settingsMinimumWidth, settingsMinimumHeight);
     auto* layout = new QVBoxLayout(scene.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    // Stands in for the settings view until it exists.
-    layout->addWidget(new QLabel(scene.get()));
+    layout->addWidget(new SettingsView(appState, scene.get()));
     return scene;
 }

@@ -1,9 +1,9 @@
 #include "AppDelegate.h"
 #include "KestavineApp.h"
+#include "UI/Settings/SettingsView.h"
 #include "support/AppStateFixture.h"
 
 #include <QGuiApplication>
-#include <QLayout>
 #include <QTest>
 
 // The delegate's two callbacks and the settings scene, over a state in virtual time.
@@ -99,7 +99,7 @@ void tst_AppDelegate::settingsSceneIsBuiltAndNeverShown() {
     QVERIFY(!scene->isVisible());
     QCOMPARE(scene->minimumSize(), QSize(720, 540));
     QCOMPARE(scene->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    QVERIFY(!scene->layout()->isEmpty());
+    QVERIFY(scene->findChild<SettingsView*>());
 }
 
 QTEST_MAIN(tst_AppDelegate)
