@@ -3,8 +3,13 @@
 #include "support/X11TestInput.h"
 
 #include "Services/Local/HotkeyService.h"
+#include "System/linux/LinuxSystem.h"
 #include "System/linux/X11HotkeyGrabber.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Picker/MenuBarController.h"
+#include "UI/Picker/MenuBarPickerPanel.h"
+#include "UI/Picker/MenuBarPickerView.h"
+#include "UI/Picker/PickerViewState.h"
 #include "UI/Settings/SettingsView.h"
 #include "UI/Settings/SettingsWindowController.h"
 #include "UI/Settings/ShortcutRecorderView.h"
@@ -81,41 +86,63 @@ void tst_ShortcutRecording::initTestCase() {
 void tst_ShortcutRecording::recordingMovesTheHotKey() {
     Session s;
     QVERIFY2(s.hotkey->isRegistered(), "the desktop refused the default shortcut");
-    QVERIFY(s.openSettings());
-
-    // The shortcut registered now is recorded, not taken by its own grab.
-    s.startRecording();
+    // The real panel, shown by the hot key as the application shows it.
+    MenuBarController panels(MenuBarController::Roles{nullptr, nullptr, LinuxSystem::shared().compositor,
+                                                      LinuxSystem::shared().panelHooks});
+    panels.configure(s.state());
+    s.state().presentPaletteAction = [&] {
+        ++s.f.presented;
+        panels.showPicker();
+    };
+    s.state().dismissPaletteAction = [&] { panels.closePicker(); };
+    const auto other = anotherApplication();
+    QVERIFY(other->isReady());
     QVERIFY(press(QStringLiteral("super+shift+p")));
-    QTRY_VERIFY(!s.recording());
-    QCOMPARE(s.f.presented, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(panels.panel()->isVisible(), 5000);
+    QVERIFY(QTest::qWaitForWindowActive(panels.panel(), 5000));
+
+    // Its settings route: the shortcut registered now is recorded, not taken by its own grab.
+    MenuBarPickerView* view = panels.panel()->contentView();
+    view->state().route = PickerPanelRoute::settings;
+    ShortcutRecorderView* recorder = view->settingsView()->shortcutRecorder();
+    QTRY_VERIFY(recorder->isVisible());
+    QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
+    QTRY_VERIFY(recorder->captureMonitor().isRecording());
+    QVERIFY(press(QStringLiteral("super+shift+p")));
+    QTRY_VERIFY(!recorder->captureMonitor().isRecording());
+    QCOMPARE(s.f.presented, 1);
+    QVERIFY(panels.panel()->isVisible());
     QCOMPARE(s.state().preferences().preferredShortcut(), shiftCommandP);
     QVERIFY(s.hotkey->isRegistered());
 
-    s.startRecording();
+    QTest::mouseClick(recorder->recordButton(), Qt::LeftButton);
+    QTRY_VERIFY(recorder->captureMonitor().isRecording());
     QVERIFY(press(QStringLiteral("ctrl+alt+k")));
-    QTRY_VERIFY(!s.recording());
+    QTRY_VERIFY(!recorder->captureMonitor().isRecording());
     QCOMPARE(s.state().preferences().preferredShortcut(), controlOptionK);
-    QTRY_COMPARE(s.recorder()->shortcutLabel()->text(), QStringLiteral("⌃⌥K"));
+    QTRY_COMPARE(recorder->shortcutLabel()->text(), QStringLiteral("⌃⌥K"));
     QVERIFY(s.f.defaults->dataValue(QStringLiteral("preferredShortcut")).has_value());
     QCOMPARE(PreferenceStore::decodeShortcut(*s.f.defaults->dataValue(QStringLiteral("preferredShortcut"))),
              std::optional(controlOptionK));
     QVERIFY(s.hotkey->isRegistered());
     QVERIFY(!s.hotkey->isSuspended());
-    s.closeSettings();
+    panels.closePicker();
 
-    // In another application: the old combination is free, the new one opens the panel.
-    const auto other = anotherApplication();
-    QVERIFY(other->isReady());
+    // Back in the other application: the old combination is free, the new one opens the panel.
+    other->focus(QStringLiteral("line"));
     QVERIFY(press(QStringLiteral("super+shift+p")));
     QTest::qWait(400);
-    QCOMPARE(s.f.presented, 0);
+    QVERIFY(!panels.panel()->isVisible());
+    QCOMPARE(s.f.presented, 1);
     {
         ForeignKeyGrab third;
         QVERIFY2(third.grab(XK_p, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4), "the old shortcut is still held");
     }
     QVERIFY(press(QStringLiteral("ctrl+alt+k")));
-    QTRY_COMPARE_WITH_TIMEOUT(s.f.presented, 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(panels.panel()->isVisible(), 5000);
+    QCOMPARE(s.f.presented, 2);
     QVERIFY(s.state().palettePresented());
+    panels.closePicker();
 }
 
 void tst_ShortcutRecording::combinationHeldByAnotherClientIsRefused() {

@@ -9,6 +9,8 @@ SettingsWindowController::SettingsWindowController(QObject* parent) : QObject(pa
 
 SettingsWindowController::~SettingsWindowController() = default;
 
+SettingsView* SettingsWindowController::hostingController() const { return m_hostingController; }
+
 std::unique_ptr<QWidget> SettingsWindowController::makeSettingsWindow(AppState& appState) {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(QStringLiteral("Kestavine Settings"));

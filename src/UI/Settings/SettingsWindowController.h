@@ -27,7 +27,7 @@ public:
     void show(AppState& appState);
     QWidget* window() const { return m_window.get(); }
     // The hosted settings while a window is shown; none when idle.
-    SettingsView* hostingController() const { return m_hostingController; }
+    SettingsView* hostingController() const;
 
     // An ordinary top-level window holding a settings view for the state, at least 720 by 540
     // (also the settings scene's window).
