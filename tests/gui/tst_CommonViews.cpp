@@ -37,7 +37,7 @@ void tst_CommonViews::everySymbolTheViewsNameIsInTheTable() {
     // The names the views of the system use.
     const QStringList used{
         QStringLiteral("books.vertical"), QStringLiteral("checkmark.circle.fill"), QStringLiteral("checkmark.seal"),
-        QStringLiteral("chevron.left"), QStringLiteral("circle"), QStringLiteral("exclamationmark.circle"),
+        QStringLiteral("chevron.down"), QStringLiteral("chevron.left"), QStringLiteral("chevron.right"), QStringLiteral("circle"), QStringLiteral("exclamationmark.circle"),
         QStringLiteral("exclamationmark.triangle"), QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("folder"),
         QStringLiteral("folder.badge.plus"), QStringLiteral("gearshape"), QStringLiteral("hand.raised"),
         QStringLiteral("keyboard"), QStringLiteral("largecircle.fill.circle"), QStringLiteral("lock.circle"),
