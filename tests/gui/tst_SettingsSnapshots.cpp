@@ -43,6 +43,9 @@ void tst_SettingsSnapshots::inThePanel() {
     view.state().route = PickerPanelRoute::settings;
     view.show();
     QApplication::processEvents();
+    // Built hidden, before polish: at its first showing every card still gets the room it needs.
+    QWidget* content = view.settingsView()->scrollArea()->widget();
+    QTRY_VERIFY(content->height() >= content->layout()->totalHeightForWidth(content->width()));
     for (const QString& path : WidgetSnapshot::saveLightAndDark(&view, QStringLiteral("settings-panel"))) {
         QVERIFY(!path.isEmpty());
         QCOMPARE(QImage(path).size(), QSize(520, 640));

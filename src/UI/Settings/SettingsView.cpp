@@ -97,6 +97,18 @@ void setButtonTitle(QPushButton* button, const QString& title) {
     button->updateGeometry();
 }
 
+// The scrolled column of cards. The scroll area sizes it by a height for a width a little off the
+// one it then gives (room for its scroll bar), so cards whose text wraps there were squeezed:
+// the column asks for the height its own width needs.
+class CardColumn final : public QWidget {
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const int needed = layout() ? layout()->totalHeightForWidth(width()) : 0;
+        if (needed > 0 && minimumHeight() != needed) setMinimumHeight(needed);
+    }
+};
+
 // A clickable row of children that take no clicks themselves (the Diagnostics disclosure).
 class DisclosureHeader final : public QAbstractButton {
 public:
@@ -133,7 +145,7 @@ SettingsView::SettingsView(AppState& appState, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* content = new QWidget();
+    auto* content = new CardColumn();
     auto* cards = new QVBoxLayout(content);
     cards->setContentsMargins(22, 22, 22, 22);
     cards->setSpacing(18);
