@@ -92,9 +92,7 @@ QWidget* settingRow(ThemedLabel* title, ThemedLabel* detail, QWidget* control, i
 }
 
 void setButtonTitle(QPushButton* button, const QString& title) {
-    if (button->text() == title) return;
-    button->setText(title);
-    button->updateGeometry();
+    if (button->text() != title) button->setText(title);
 }
 
 // The scrolled column of cards. The scroll area sizes it by a height for a width a little off the
@@ -466,13 +464,11 @@ void SettingsView::render() {
 
     const InsertionMethod method = preferences.preferredInsertionMethod();
     m_insertionChip->setTextIfChanged(SettingsViewState::methodText(method).title);
-    m_insertionChip->updateGeometry();
     for (InsertionMethodRow* row : m_methodRows) row->setSelected(row->method() == method);
 
     const auto renderPermission = [](CapsuleBadge* chip, QPushButton* button, bool granted) {
         chip->setTextIfChanged(granted ? QStringLiteral("Granted") : QStringLiteral("Needed"));
         chip->setRole(granted ? Theme::Role::green : Theme::Role::orange);
-        chip->updateGeometry();
         setButtonTitle(button, SettingsViewState::permissionButtonTitle(granted));
     };
     renderPermission(m_accessibilityChip, m_accessibilityButton, m_appState.permissions().accessibilityGranted());

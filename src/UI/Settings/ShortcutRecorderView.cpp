@@ -77,8 +77,5 @@ void ShortcutRecorderView::hideEvent(QHideEvent* event) {
 void ShortcutRecorderView::render() {
     m_label->setTextIfChanged(m_shortcut.displayLabel());
     const QString title = m_monitor->isRecording() ? QStringLiteral("Press Shortcut...") : QStringLiteral("Record Shortcut");
-    if (m_record->text() != title) {
-        m_record->setText(title);
-        m_record->updateGeometry();
-    }
+    if (m_record->text() != title) m_record->setText(title);
 }
