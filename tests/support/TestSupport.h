@@ -9,7 +9,29 @@ QString freshDirectory();
 QString emulatorHost(const QString& name);
 // Whether the harness requires the emulators (CI), so a missing one fails instead of skipping.
 bool emulatorsRequired();
+
+// While it lives, this thread has no right to override file permissions (root has it, and so
+// has the harness's user in its own user namespace), so mode bits apply as they do for a user.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+    // False when a file of mode 000 can still be read (the rights could not be dropped).
+    bool active() const { return m_active; }
+
+private:
+    unsigned m_saved[2] = {0, 0};
+    bool m_dropped = false;
+    bool m_active = false;
+};
 } // namespace TestSupport
+
+// Skips the test where mode bits cannot be made to apply.
+#define KESTAVINE_ENFORCE_PERMISSIONS(name)                                                         \
+    TestSupport::PermissionsEnforced name;                                                          \
+    if (!name.active()) QSKIP("file permissions cannot be enforced for this process")
 
 // Skips the test when the emulator is not running, or fails under KESTAVINE_REQUIRE_EMULATORS.
 #define KESTAVINE_REQUIRE_EMULATOR(name)                                                            \
