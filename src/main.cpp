@@ -1,10 +1,10 @@
-#include "System/linux/CallbackHandoff.h"
+#include "System/linux/LinuxSystem.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     // Started by the browser with a sign-in callback: pass it to the running instance and stop.
-    if (const auto status = CallbackHandoff::handOffIfRequested(argc, argv)) return *status;
+    if (const auto status = LinuxSystem::handOffSignInCallback(argc, argv)) return *status;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestavine"));

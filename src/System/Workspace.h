@@ -1,17 +1,12 @@
 #pragma once
 
 #include "System/RunningApplication.h"
+#include "System/WindowClass.h"
 
 #include <QCoroTask>
 #include <QString>
 
 #include <memory>
-
-// The class of a window: instance and class names (on X11 the two parts of WM_CLASS).
-struct WindowClass {
-    QString instanceName;
-    QString className;
-};
 
 // The running applications of the desktop session and their windows.
 class Workspace {

@@ -2,6 +2,7 @@
 
 #include "Protocols/PromptLibraryProviding.h"
 #include "Utilities/KestavineError.h"
+#include "Utilities/MessageError.h"
 #include "Utilities/Sleeper.h"
 
 #include <QStringList>

@@ -1,8 +1,10 @@
 #include "Services/Library/FirestoreRESTError.h"
 #include "Services/Library/LibraryStore.h"
+#include "Utilities/MessageError.h"
 #include "support/FakeFirestoreClient.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/TaskOutcome.h"
+#include "Utilities/TransportError.h"
 #include "Utilities/VirtualTime.h"
 
 #include <QJsonArray>

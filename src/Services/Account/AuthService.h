@@ -8,7 +8,7 @@
 #include "Services/Account/GoogleTokenResponse.h"
 #include "Services/Account/StoredAuthSession.h"
 #include "System/SecureStore.h"
-#include "System/WebAuthenticationSession.h"
+#include "System/WebAuthenticationSessionFactory.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ObservableObject.h"
 #include "Utilities/Published.h"
@@ -48,9 +48,6 @@ public:
         std::shared_ptr<WebAuthenticationSessionFactory> webAuthentication;
         std::shared_ptr<Clock> clock;
         QNetworkAccessManager* network = nullptr;  // default: one of the service's own
-
-        // The Secret Service, the standard defaults store, the browser, the system clock.
-        static Dependencies system();
     };
 
     AuthService(Configuration configuration, Dependencies dependencies, QObject* parent = nullptr);

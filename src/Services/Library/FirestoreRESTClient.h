@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/Endpoints.h"
-#include "Protocols/FirestoreDocumentClient.h"
+#include "Services/Library/FirestoreDocumentClient.h"
 #include "Services/Library/FirestoreRESTError.h"
 #include "Utilities/HTTPExchange.h"
 
@@ -17,7 +17,7 @@ public:
     static constexpr int pageSize = 500;
 
     FirestoreRESTClient(Endpoints endpoints, QString projectID,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                        std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
     ~FirestoreRESTClient() override;
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;

@@ -2,6 +2,7 @@
 
 #include "Models/PromptItem.h"
 #include "Models/RecentPromptRecord.h"
+#include "Models/RecentSkillRecord.h"
 #include "Models/SkillItem.h"
 #include "Protocols/RecentUsageRecording.h"
 #include "Services/Local/UserDefaults.h"

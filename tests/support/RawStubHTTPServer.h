@@ -8,10 +8,11 @@
 
 #include <optional>
 
-// A raw HTTP/1.1 server on 127.0.0.1 that answers each request with the next scripted reply,
-// byte for byte: malformed answers, a connection cut mid-body or before the answer, or no answer
-// at all.
-class ScriptedHTTPServer : public QObject {
+// The stub for a peer that breaks HTTP: a raw HTTP/1.1 server on 127.0.0.1 that answers each
+// request with the next scripted reply, byte for byte: malformed answers, a connection cut
+// mid-body or before the answer, or no answer at all. For well-formed answers by path, use
+// PathStubHTTPServer.
+class RawStubHTTPServer : public QObject {
     Q_OBJECT
 public:
     struct Reply {
@@ -27,7 +28,7 @@ public:
         QByteArray header(const QByteArray& name) const;
     };
 
-    explicit ScriptedHTTPServer(QObject* parent = nullptr);
+    explicit RawStubHTTPServer(QObject* parent = nullptr);
     // "http://127.0.0.1:<port>"
     QString base() const;
 

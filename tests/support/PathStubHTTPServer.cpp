@@ -1,29 +1,29 @@
-#include "support/StubHttpServer.h"
+#include "support/PathStubHTTPServer.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
 
-StubHttpServer::StubHttpServer() {
+PathStubHTTPServer::PathStubHTTPServer() {
     const quint16 port = listen(QHostAddress::LocalHost, 0);
     m_base = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
-void StubHttpServer::enqueue(const QString& path, Response response) { m_responses[path].push_back(std::move(response)); }
+void PathStubHTTPServer::enqueue(const QString& path, Response response) { m_responses[path].push_back(std::move(response)); }
 
-void StubHttpServer::release() {
+void PathStubHTTPServer::release() {
     auto held = std::exchange(m_held, {});
     for (auto& [responder, response] : held)
         responder->write(response.body, response.contentType, static_cast<QHttpServerResponder::StatusCode>(response.status));
 }
 
-QList<StubHttpServer::Request> StubHttpServer::requestsTo(const QString& path) const {
+QList<PathStubHTTPServer::Request> PathStubHTTPServer::requestsTo(const QString& path) const {
     QList<Request> out;
     for (const auto& r : requests)
         if (r.url.path() == path) out.append(r);
     return out;
 }
 
-bool StubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+bool PathStubHTTPServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     const QByteArray method = request.method() == QHttpServerRequest::Method::Post  ? "POST"
                               : request.method() == QHttpServerRequest::Method::Get ? "GET"
                                                                                      : "OTHER";
@@ -44,4 +44,4 @@ bool StubHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     return true;
 }
 
-void StubHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}
+void PathStubHTTPServer::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}

@@ -9,9 +9,10 @@
 #include <deque>
 #include <memory>
 
-// An HTTP server on 127.0.0.1 that answers each path from a queue of scripted responses and
-// records every request. A response marked `held` waits until release() is called.
-class StubHttpServer final : public QAbstractHttpServer {
+// The stub for a peer that speaks proper HTTP: an HTTP server on 127.0.0.1 that answers each
+// path from a queue of scripted responses (404 when none is left) and records every request. A
+// response marked `held` waits until release() is called. For broken HTTP, use RawStubHTTPServer.
+class PathStubHTTPServer final : public QAbstractHttpServer {
 public:
     struct Request {
         QByteArray method;
@@ -26,7 +27,7 @@ public:
         bool held = false;
     };
 
-    StubHttpServer();
+    PathStubHTTPServer();
     QUrl baseURL() const { return m_base; }
 
     // Answers the next request to `path` (the URL path, without query).

@@ -1,15 +1,15 @@
-#include "ScriptedHTTPServer.h"
+#include "RawStubHTTPServer.h"
 
 #include <QTcpSocket>
 
-QByteArray ScriptedHTTPServer::Request::header(const QByteArray& name) const {
+QByteArray RawStubHTTPServer::Request::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
     }
     return {};
 }
 
-ScriptedHTTPServer::ScriptedHTTPServer(QObject* parent) : QObject(parent) {
+RawStubHTTPServer::RawStubHTTPServer(QObject* parent) : QObject(parent) {
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -21,21 +21,21 @@ ScriptedHTTPServer::ScriptedHTTPServer(QObject* parent) : QObject(parent) {
     });
 }
 
-QString ScriptedHTTPServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+QString RawStubHTTPServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
-void ScriptedHTTPServer::enqueue(int status, const QByteArray& body, const QByteArray& contentType) {
+void RawStubHTTPServer::enqueue(int status, const QByteArray& body, const QByteArray& contentType) {
     QByteArray bytes = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
     if (!contentType.isEmpty()) bytes += "Content-Type: " + contentType + "\r\n";
     bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     enqueue(Reply{bytes});
 }
 
-void ScriptedHTTPServer::enqueueDroppedBody(int status, const QByteArray& partialBody) {
+void RawStubHTTPServer::enqueueDroppedBody(int status, const QByteArray& partialBody) {
     enqueue(Reply{"HTTP/1.1 " + QByteArray::number(status) + " Status\r\nContent-Type: application/json\r\n"
                   "Content-Length: " + QByteArray::number(partialBody.size() + 1000) + "\r\n\r\n" + partialBody});
 }
 
-void ScriptedHTTPServer::serve(QTcpSocket* socket) {
+void RawStubHTTPServer::serve(QTcpSocket* socket) {
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
     const qsizetype end = buffer.indexOf("\r\n\r\n");
