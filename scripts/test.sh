@@ -46,4 +46,10 @@ if [ -f fuzz/CMakeLists.txt ]; then
     rm -rf "$corpus"
   done
 fi
-echo "all tests passed"
+# The harness's note of cloud tests that skipped, repeated where it is read: at the end.
+if [ -s build/skipped-tests.txt ]; then
+  cat build/skipped-tests.txt
+  echo "every test that ran passed, but the cloud tests above were skipped"
+else
+  echo "all tests passed"
+fi

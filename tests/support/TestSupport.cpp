@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +31,20 @@ QString emulatorHost(const QString& name) {
 }
 
 bool emulatorsRequired() { return qEnvironmentVariableIntValue("KESTAVINE_REQUIRE_EMULATORS") == 1; }
+
+QString emulatorMissing(const QString& name) {
+    const QString state = qEnvironmentVariable("KESTAVINE_EMULATOR_STATE");
+    if (state.isEmpty())
+        return QStringLiteral("the %1 emulator is not running: run the tests through tests/harness/run-tests.sh").arg(name);
+    QFile reason(state + QLatin1Char('/') + name + QStringLiteral(".missing"));
+    QString why = reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()).trimmed() : QString();
+    if (why.isEmpty()) why = QStringLiteral("the %1 emulator did not run").arg(name);
+    // One line per test and emulator, appended whole (tests run side by side).
+    QFile skipped(state + QStringLiteral("/skipped"));
+    if (skipped.open(QIODevice::WriteOnly | QIODevice::Append))
+        skipped.write((QCoreApplication::applicationName() + QLatin1Char(' ') + name + QLatin1Char('\n')).toUtf8());
+    return why;
+}
 
 namespace {
 // The capabilities that bypass mode bits, dropped from the effective set only (the permitted
