@@ -7,6 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 qt6-httpserver-dev qt6-websockets-dev
+  libxkbcommon-dev  # Qt's CMake package looks for it, and says so when it is missing
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libplist-dev libsimdjson-dev
   libatspi2.0-dev libglib2.0-dev
   libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-ewmh-dev libxcb-icccm4-dev
