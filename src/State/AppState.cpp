@@ -51,7 +51,8 @@ AppState::AppState(Services services, QObject* parent)
     : ObservableObject(parent), m_services(std::move(services)),
       m_targets(TargetTracker::Inputs{m_services.permissions, m_services.accessibilityService, m_services.workspace,
                                       m_services.focusEvents, m_services.clock, m_services.sleeper,
-                                      m_services.ownProcessID, m_services.ownBundleIdentifier}) {
+                                      m_services.ownProcessID, m_services.ownBundleIdentifier}),
+      m_shareGate(std::make_unique<ShareGate>(*this)) {
     observeState();
     bootstrap();
 }

@@ -22,6 +22,7 @@
 #include "Services/Local/PreferenceStore.h"
 #include "Services/Library/PromptOptimizationService.h"
 #include "Services/Local/UpdateService.h"
+#include "State/ShareGate.h"
 #include "State/TargetTracker.h"
 #include "System/FocusEventMonitor.h"
 #include "System/Pasteboard.h"
@@ -123,6 +124,11 @@ public:
     UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }
+    // One share at a time for the whole application (it outlives every view).
+    ShareGate& shareGate() const { return *m_shareGate; }
+    // The time the state runs on; views that wait (the share banner) use the same.
+    std::shared_ptr<Clock> clock() const { return m_services.clock; }
+    std::shared_ptr<Sleeper> sleeper() const { return m_services.sleeper; }
 
     // Set by the application at start-up to show and close the picker.
     std::function<void()> presentPaletteAction;
@@ -193,6 +199,7 @@ private:
     Services m_services;
     // Focus tracking and target resolution, over the services above.
     TargetTracker m_targets;
+    std::unique_ptr<ShareGate> m_shareGate;
     PendingVariableAction m_pendingVariableAction = PendingVariableAction::insert;
     std::vector<Subscription> m_cancellables;
     // Changes whenever the signed-in user leaves; work begun before then publishes no offer.

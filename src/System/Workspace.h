@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 // The running applications of the desktop session and their windows.
@@ -20,6 +21,8 @@ public:
     virtual quint32 activeWindow() = 0;
     virtual WindowClass windowClass(quint32 window) = 0;
     // Brings the application to the front (its `preferredWindow` when that is still one of its
-    // windows, else its topmost one); true once the window is confirmed active.
-    virtual QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow) = 0;
+    // windows, else its topmost one); true once the window is confirmed active, which is waited
+    // for at most `confirmWithin`.
+    virtual QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow,
+                                       std::chrono::milliseconds confirmWithin) = 0;
 };

@@ -21,6 +21,9 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# No system tray runs by default: tests that need one start an XEmbed tray (trayer) themselves
+# through tests/support/TrayHost and stop it when they end, so the others see a desktop without.
+
 # The tests that skipped because an emulator was missing, and why, as the last lines of the run
 # (and in the build directory, for scripts/test.sh to repeat at its end).
 summary=$build/skipped-tests.txt

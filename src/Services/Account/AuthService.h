@@ -61,6 +61,9 @@ public:
     inline static const QString storageKey = QStringLiteral("kestavine.oauthSession");
 
     Published<std::optional<KestavineUserSession>>& signedInUser() override { return currentUser; }
+    bool isSigningIn() const override { return isAuthenticating(); }
+    std::optional<QString> signInErrorMessage() const override { return authErrorMessage(); }
+    ObservableObject* announcer() override { return this; }
     QCoro::Task<> signIn(QWindow* presentingWindow) override;
     void signOut() override;
     void start() override;

@@ -75,6 +75,8 @@ public:
     QList<PromptCategory> currentCategories() const override { return categories(); }
     QList<PromptItem> currentPrompts() const override { return prompts(); }
     QList<SkillItem> currentSkills() const override { return skills(); }
+    SyncState currentSyncState() const override { return syncState(); }
+    ObservableObject* announcer() override { return this; }
 
     // Documents to records, every missing or unusable field taking its default.
     static PromptCategory makeCategory(const FirestoreDocument& document);

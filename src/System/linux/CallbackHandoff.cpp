@@ -1,12 +1,13 @@
 #include "System/linux/CallbackHandoff.h"
 
+#include "System/linux/LocalPeer.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTextStream>
 #include <QUrl>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
@@ -19,13 +20,6 @@ std::optional<QString> callbackArgument(int argc, char** argv) {
     return text;
 }
 
-std::optional<uid_t> peerUser(const QLocalSocket& socket) {
-    struct ucred credentials {};
-    socklen_t length = sizeof(credentials);
-    if (getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
-        return std::nullopt;
-    return credentials.uid;
-}
 } // namespace
 
 bool CallbackHandoff::isPrivateDirectory(const QString& directory, uid_t user) {
@@ -68,7 +62,7 @@ std::optional<QString> CallbackHandoff::sendCallback(const QString& url, const Q
     if (!socket.waitForConnected(int(clientWaits.connect.count())))
         return QStringLiteral("Kestavine isn't running, so this sign-in can't be completed. Start Kestavine and sign in again.");
     // The code goes to no one but this user's own instance.
-    if (peerUser(socket) != listener) {
+    if (localPeerUser(socket.socketDescriptor()) != listener) {
         socket.abort();
         return QStringLiteral("The program that answered for Kestavine isn't yours, so the sign-in wasn't passed on.");
     }

@@ -1,24 +1,13 @@
 #include "System/linux/CallbackListener.h"
 
 #include "System/linux/CallbackHandoff.h"
+#include "System/linux/LocalPeer.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-bool peerIsThisUser(QLocalSocket* socket) {
-    struct ucred cred {};
-    socklen_t len = sizeof(cred);
-    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == getuid();
-}
-} // namespace
 
 CallbackListener::CallbackListener(QString socketPath, QObject* parent) : QObject(parent), m_path(std::move(socketPath)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
@@ -65,7 +54,7 @@ bool CallbackListener::isWaitedFor(const QString& text) const {
 
 void CallbackListener::serve(QLocalSocket* socket) {
     socket->setParent(this);
-    if (!peerIsThisUser(socket)) {
+    if (!localPeerIsThisUser(socket->socketDescriptor())) {
         socket->abort();
         socket->deleteLater();
         return;
