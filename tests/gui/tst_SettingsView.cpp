@@ -644,7 +644,7 @@ void tst_SettingsView::badDefaultsFileShowsTheDefaults() {
     }
     f.defaults = std::make_unique<UserDefaults>(path);
     f.preferences = std::make_shared<PreferenceStore>(*f.defaults);
-    f.make();
+    AppState& state = f.make();
     const auto shown = shownSettings(f);
     SettingsView& view = *shown;
     view.state().diagnosticsExpanded = true;
@@ -661,6 +661,29 @@ void tst_SettingsView::badDefaultsFileShowsTheDefaults() {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), contents);
+    }
+
+    // A change made then loses nothing of what was there.
+    QTest::mouseClick(view.trayIconSwitch(), Qt::LeftButton);
+    settle(f);
+    QVERIFY(!state.preferences().showMenuBarIcon());
+    QVERIFY(!view.trayIconSwitch()->isChecked());
+    const QStringList keptAside =
+        QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
+    if (contents.isEmpty()) {
+        QVERIFY(QFileInfo(path).isDir());  // left alone; the change lives in memory
+    } else if (contents.startsWith(R"({"showMenuBarIcon":"no")")) {
+        const QJsonObject written = storedValues(path);
+        QCOMPARE(written.value("showMenuBarIcon"), QJsonValue(false));
+        QCOMPARE(written.value("launchAtLoginEnabled"), QJsonValue(1));
+        QCOMPARE(written.value("preferredShortcut"), QJsonValue(QStringLiteral("⌘K")));
+        QVERIFY(keptAside.isEmpty());
+    } else {
+        QCOMPARE(keptAside.size(), 1);
+        QFile aside(QFileInfo(path).absolutePath() + QLatin1Char('/') + keptAside.first());
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), contents);
+        QCOMPARE(storedValues(path).value("showMenuBarIcon"), QJsonValue(false));
     }
 }
 

@@ -11,13 +11,15 @@
 
 // The stub for a peer that breaks HTTP: a raw HTTP/1.1 server on 127.0.0.1 that answers each
 // request with the next scripted reply, byte for byte: malformed answers, a connection cut
-// mid-body, or no answer at all. For well-formed answers by path, use PathStubHTTPServer.
+// mid-body or before the answer, or no answer at all. For well-formed answers by path, use
+// PathStubHTTPServer.
 class RawStubHTTPServer : public QObject {
     Q_OBJECT
 public:
     struct Reply {
         QByteArray bytes;   // written as they stand
         bool silent = false; // read the request and never answer
+        bool hangUp = false; // read the request and close the connection without a byte
         // Then these, one byte every `dripInterval` (a peer that is slow but never silent).
         QByteArray dripped = {};
         std::chrono::milliseconds dripInterval = std::chrono::milliseconds(0);
@@ -40,9 +42,10 @@ public:
     // Headers promising more body than is sent, then the connection closes.
     void enqueueDroppedBody(int status, const QByteArray& partialBody);
     void enqueueSilence() { enqueue(Reply{{}, true}); }
+    void enqueueHangUp() { enqueue(Reply{{}, false, true}); }
     // `head` at once, then `body` a byte at a time.
     void enqueueDrip(const QByteArray& head, const QByteArray& body, std::chrono::milliseconds interval) {
-        enqueue(Reply{head, false, body, interval});
+        enqueue(Reply{head, false, false, body, interval});
     }
 
     QList<Request> requests;
