@@ -477,16 +477,17 @@ void AppState::signOut() {
     updateOnboardingState();
 }
 
-void AppState::updateShortcut(const KeyboardShortcut& shortcut) {
+bool AppState::updateShortcut(const KeyboardShortcut& shortcut) {
     if (registerShortcut(shortcut)) {
         m_services.preferences->preferredShortcut = shortcut;
-        return;
+        return true;
     }
     // Refused: the previous shortcut stays stored and registered; the published failure names
     // the refused one.
     const auto refusal = lastInsertionResult();
     registerHotkey();
     lastInsertionResult = refusal;
+    return false;
 }
 
 void AppState::setRecordingShortcut(bool recording) {

@@ -171,7 +171,9 @@ public:
     void requestPostEventPermission();
     void signIn(QWindow* presentingWindow);
     void signOut();
-    void updateShortcut(const KeyboardShortcut& shortcut);
+    // Registers the shortcut and stores it; false when the system refused it (the previous one
+    // stays stored and registered, and the refusal is published).
+    bool updateShortcut(const KeyboardShortcut& shortcut);
     // While the shortcut recorder listens, the hot key lets go of its combination so that
     // pressing it is recorded, not taken by the grab; afterwards the hot key takes it again, and
     // a failure to do so is published like a refused shortcut.

@@ -85,10 +85,9 @@ QString SettingsViewState::defaultShortcutCaption() {
 }
 
 void SettingsViewState::recordShortcut(const KeyboardShortcut& shortcut) {
-    m_appState.updateShortcut(shortcut);
-    const bool stored = m_appState.preferences().preferredShortcut() == shortcut;
+    const bool accepted = m_appState.updateShortcut(shortcut);
     const auto& result = m_appState.lastInsertionResult();
-    shortcutRefusal = stored || !result ? std::nullopt : std::optional<QString>(result->message);
+    shortcutRefusal = accepted || !result ? std::nullopt : std::optional<QString>(result->message);
 }
 
 // MARK: insertion
