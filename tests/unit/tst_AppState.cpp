@@ -272,7 +272,7 @@ void tst_AppState::updateShortcut() {
     const KeyboardShortcut wanted{40, KeyboardShortcut::controlFlag | KeyboardShortcut::optionFlag};
     if (refused) f.hotkey->refused = {wanted};
 
-    state.updateShortcut(wanted);
+    QCOMPARE(state.updateShortcut(wanted), stored);
     const KeyboardShortcut expected = stored ? wanted : previous;
     QCOMPARE(f.preferences->preferredShortcut(), expected);
     QCOMPARE(f.hotkey->registered, std::optional(expected));
