@@ -33,7 +33,7 @@ public:
 
     SettingsViewState& state() const { return *m_state; }
 
-    // The pieces, for tests.
+    // The controls and labels, for tests.
     QScrollArea* scrollArea() const { return m_scroll; }
     QList<ThemedLabel*> sectionTitleLabels() const { return m_sectionTitles; }
     ThemedLabel* accountTitleLabel() const { return m_accountTitle; }
