@@ -223,7 +223,7 @@ void LibraryStore::showCreated(quint64 binding, const T& item, Published<QList<T
     refreshNow();
 }
 
-QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString colorHex) {
+QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString colorHex, std::optional<QString>) {
     FirestoreFields fields{{QStringLiteral("name"), FirestoreFieldValue::string(name)},
                            {QStringLiteral("color"), FirestoreFieldValue::string(colorHex)}};
     QPointer<LibraryStore> self(this);
@@ -233,7 +233,7 @@ QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString c
     co_return category;
 }
 
-QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, QString categoryID) {
+QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, QString categoryID, std::optional<QString>) {
     FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(title)},
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)},
                            {QStringLiteral("categoryId"), FirestoreFieldValue::string(categoryID)}};
@@ -244,7 +244,8 @@ QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, 
     co_return prompt;
 }
 
-QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, std::optional<QString> sourceFilename) {
+QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, std::optional<QString> sourceFilename,
+                                                 std::optional<QString>) {
     FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(title)},
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)}};
     if (sourceFilename && !sourceFilename->isEmpty())

@@ -49,9 +49,12 @@ public:
     std::optional<QString> boundUserID() const { return m_boundUserID; }
 
     // Each writes one document, shows the record the server returned at once and reloads.
-    QCoro::Task<PromptCategory> createCategory(QString name, QString colorHex);
-    QCoro::Task<PromptItem> createPrompt(QString title, QString text, QString categoryID);
-    QCoro::Task<SkillItem> createSkill(QString title, QString text, std::optional<QString> sourceFilename);
+    QCoro::Task<PromptCategory> createCategory(QString name, QString colorHex,
+                                               std::optional<QString> documentID = std::nullopt) override;
+    QCoro::Task<PromptItem> createPrompt(QString title, QString text, QString categoryID,
+                                         std::optional<QString> documentID = std::nullopt) override;
+    QCoro::Task<SkillItem> createSkill(QString title, QString text, std::optional<QString> sourceFilename,
+                                       std::optional<QString> documentID = std::nullopt) override;
 
     // Each writes a public copy and returns its link; the lists stay as they are.
     QCoro::Task<QUrl> sharePrompt(PromptItem prompt) override;
