@@ -3,6 +3,7 @@
 // skill window, driven through their widgets; what they saved is read back from the server.
 #include "support/AppStateFixture.h"
 #include "support/EmulatorREST.h"
+#include "support/TaskOutcome.h"
 #include "support/TestSupport.h"
 
 #include "Services/Library/FirestoreRESTClient.h"
@@ -13,6 +14,7 @@
 #include "UI/Editors/MenuBarPromptEditorView.h"
 #include "UI/Editors/PromptBodyTextView.h"
 #include "UI/Editors/SkillEditorController.h"
+#include "UI/Editors/StorableText.h"
 #include "UI/Picker/MenuBarPickerView.h"
 #include "UI/Picker/PickerViewState.h"
 
@@ -29,6 +31,7 @@ private Q_SLOTS:
     void initTestCase();
     void promptWithANewCategoryOptimizedUndoneAndSaved();
     void skillImportedFromAMarkdownFile();
+    void aBodyWithNulAndALoneSurrogate();
 
 private:
     struct Desk;
@@ -177,6 +180,32 @@ void tst_EditorsEndToEnd::skillImportedFromAMarkdownFile() {
     const QJsonObject stored = d.readBack(QStringLiteral("skills"), skill.id);
     QCOMPARE(field(stored, QStringLiteral("text")), QStringLiteral("Reviews a change.\r\n\r\n## Emulator Review\r\n- Correctness first."));
     QCOMPARE(field(stored, QStringLiteral("sourceFilename")), QStringLiteral("code-review.md"));
+}
+
+void tst_EditorsEndToEnd::aBodyWithNulAndALoneSurrogate() {
+    Desk d(m_user);
+    QTRY_VERIFY_WITH_TIMEOUT(d.store->syncState->isSynced(), 20000);
+    const auto category = runToEnd(d.store->createCategory(QStringLiteral("Odd"), QStringLiteral("#ef4444")));
+    QVERIFY(category->value);
+    const qsizetype promptsBefore = d.store->prompts->size();
+    PromptDraft draft(*d.state);
+    draft.title = QStringLiteral("Odd");
+    const QString withNul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    // The server would keep a "?" for the lone surrogate: refused, the draft keeps it.
+    draft.text = withNul + QChar(0xD800);
+    draft.selectedCategoryID = category->value->id;
+    bool saved = false;
+    draft.savePrompt([&] { saved = true; });
+    QCOMPARE(draft.statusMessage()->text, StorableText::unstorableMessage);
+    QCOMPARE(draft.text(), withNul + QChar(0xD800));
+    // Without it the NUL is stored and read back as written.
+    draft.text = withNul;
+    draft.savePrompt([&] { saved = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(!draft.isSaving(), 20000);
+    QVERIFY2(saved, qPrintable(draft.statusMessage() ? draft.statusMessage()->text : QString()));
+    QCOMPARE(d.store->prompts->size(), promptsBefore + 1);
+    const QJsonObject stored = d.readBack(QStringLiteral("prompts"), *d.state->selectedPromptID());
+    QCOMPARE(field(stored, QStringLiteral("text")), withNul);
 }
 
 QTEST_MAIN(tst_EditorsEndToEnd)

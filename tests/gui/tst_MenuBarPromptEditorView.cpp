@@ -9,6 +9,7 @@
 #include "UI/Picker/PickerViewState.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void escapeAndCancelLeave();
     void failedSaveShowsTheMessageAndKeepsEverything();
     void optimizeAndUndoInTheFooter();
+    void tenMegabytesPastedIntoTheBody();
     void savedThroughThePickerLandsInTheLibrary();
     void snapshots_data();
     void snapshots();
@@ -275,6 +277,22 @@ void tst_MenuBarPromptEditorView::optimizeAndUndoInTheFooter() {
     // The optimized text is one undo step of the body away, so even Undo Optimize loses nothing.
     QTest::keyClick(e.view->bodyView(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(e.draft().text(), QStringLiteral("Optimized: tidy this"));
+}
+
+void tst_MenuBarPromptEditorView::tenMegabytesPastedIntoTheBody() {
+    Editor e;
+    e.type(e.view->titleField(), QStringLiteral("Huge"));
+    QString huge;
+    while (huge.size() < 10 * 1024 * 1024) huge.append(QStringLiteral("Tell {{name}} about {{topic}} once more.\n"));
+    QApplication::clipboard()->setText(huge);
+    e.view->bodyView()->setFocus();
+    e.view->bodyView()->paste();
+    e.settle();
+    QCOMPARE(e.draft().text(), huge);
+    QCOMPARE(e.view->preview()->text().size(), MenuBarPromptEditorView::previewLimit);
+    QCOMPARE(e.view->chipNames(), (QStringList{QStringLiteral("name"), QStringLiteral("topic")}));
+    QVERIFY(e.view->saveButton()->isEnabled());
+    QVERIFY(e.view->optimizeButton()->isEnabled());
 }
 
 void tst_MenuBarPromptEditorView::savedThroughThePickerLandsInTheLibrary() {

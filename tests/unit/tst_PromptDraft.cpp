@@ -2,6 +2,7 @@
 
 #include "UI/Editors/CategoryColor.h"
 #include "UI/Editors/PromptDraft.h"
+#include "UI/Editors/StorableText.h"
 
 #include <QTest>
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void failedSaveKeepsTheDraftAndRetriesUnderTheSameID();
     void secondSaveWhileOneRunsDoesNothing();
     void saveRefusesACategoryThatLeftTheLibrary();
+    void textTheLibraryCannotStoreIsRefused_data();
+    void textTheLibraryCannotStoreIsRefused();
     void saveFinishingAfterTheDraftIsGoneTouchesOnlyTheHub();
     void categoryDefault_data();
     void categoryDefault();
@@ -306,6 +309,38 @@ void tst_PromptDraft::saveRefusesACategoryThatLeftTheLibrary() {
     QVERIFY(e.library->creates.isEmpty());
     e.draft->selectedCategoryID = QStringLiteral("c1");
     QVERIFY(e.draft->canSave());
+}
+
+void tst_PromptDraft::textTheLibraryCannotStoreIsRefused_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sent");
+    const QString lone = QString(QChar(0xD83D));
+    QTest::newRow("a lone surrogate in the body") << "T" << "a" + lone + "b" << false;
+    QTest::newRow("a lone low surrogate in the title") << QString(QChar(0xDE00)) + "T" << "Body" << false;
+    QTest::newRow("a pair is a character") << "T" << QStringLiteral("\U0001F600") << true;
+    QTest::newRow("NUL is stored as it is") << "T" << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << true;
+}
+
+void tst_PromptDraft::textTheLibraryCannotStoreIsRefused() {
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(bool, sent);
+    Editing e;
+    e.write(title, text);
+    QVERIFY(e.draft->canSave()); // Save stays on, so the press can say why
+    e.draft->savePrompt({});
+    e.settle();
+    QCOMPARE(e.library->creates.size(), sent ? 1 : 0);
+    QVERIFY(!e.draft->isSaving());
+    QCOMPARE(e.draft->text(), text);
+    if (!sent) QCOMPARE(e.draft->statusMessage(), std::optional<EditorStatusMessage>(EditorStatusMessage{StorableText::unstorableMessage, true}));
+    // The same for a category's name.
+    e.draft->newCategoryName = QStringLiteral("Name") + QChar(0xDC00);
+    e.draft->createCategory();
+    e.settle();
+    QCOMPARE(e.library->creates.size(), sent ? 1 : 0);
+    QVERIFY(!e.draft->isSavingCategory());
 }
 
 void tst_PromptDraft::saveFinishingAfterTheDraftIsGoneTouchesOnlyTheHub() {

@@ -2,6 +2,7 @@
 
 #include "UI/Editors/SkillDraft.h"
 #include "UI/Editors/SkillFileReader.h"
+#include "UI/Editors/StorableText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void saveWritesTheHubAndReports();
     void failedSaveKeepsTheFormForARetry();
     void secondSaveWhileOneRunsDoesNothing();
+    void textTheLibraryCannotStoreIsRefused();
     void saveFinishingAfterTheDraftIsGoneCallsNobody();
 };
 
@@ -261,6 +263,18 @@ void tst_SkillDraft::secondSaveWhileOneRunsDoesNothing() {
     w.draft->saveSkill({});
     w.advance(100);
     QCOMPARE(w.library->creates.size(), 1);
+}
+
+void tst_SkillDraft::textTheLibraryCannotStoreIsRefused() {
+    Writing w;
+    w.draft->title = QStringLiteral("Review");
+    w.draft->text = QStringLiteral("Check ") + QChar(0xD800);
+    w.draft->saveSkill({});
+    w.settle();
+    QVERIFY(w.library->creates.isEmpty());
+    QCOMPARE(w.draft->statusMessage()->text, StorableText::unstorableMessage);
+    QVERIFY(w.draft->statusMessage()->isError);
+    QVERIFY(w.draft->canSave());
 }
 
 void tst_SkillDraft::saveFinishingAfterTheDraftIsGoneCallsNobody() {

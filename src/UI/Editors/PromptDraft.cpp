@@ -4,6 +4,7 @@
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/PromptTemplateParser.h"
+#include "UI/Editors/StorableText.h"
 
 
 namespace {
@@ -108,6 +109,10 @@ void PromptDraft::savePrompt(std::function<void()> onSaved) {
     const QString savedText = trimmed(text());
     const QString categoryID = selectedCategoryID();
     const QStringList content{savedTitle, savedText, categoryID};
+    if (!StorableText::isStorable(content)) {
+        statusMessage = EditorStatusMessage{StorableText::unstorableMessage, true};
+        return;
+    }
     const QString documentID = m_promptID.idFor(content);
     // Set at once: a second press before the task starts finds the draft busy.
     isSaving = true;
@@ -149,6 +154,10 @@ void PromptDraft::createCategory() {
     const QString name = trimmed(newCategoryName());
     const QString color = selectedCategoryColor();
     const QStringList content{name, color};
+    if (!StorableText::isStorable(content)) {
+        statusMessage = EditorStatusMessage{StorableText::unstorableMessage, true};
+        return;
+    }
     const QString documentID = m_categoryID.idFor(content);
     isSavingCategory = true;
     QPointer<PromptDraft> self(this);

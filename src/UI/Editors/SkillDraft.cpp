@@ -2,6 +2,7 @@
 
 #include "State/AppState.h"
 #include "UI/Editors/SkillFileReader.h"
+#include "UI/Editors/StorableText.h"
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
 
@@ -61,6 +62,10 @@ void SkillDraft::saveSkill(std::function<void()> onSaved) {
     const QString savedText = text().trimmed();
     const std::optional<QString> file = sourceFilename();
     const QStringList content{savedTitle, savedText, file.value_or(QString())};
+    if (!StorableText::isStorable(content)) {
+        statusMessage = SkillEditorStatusMessage{StorableText::unstorableMessage, true};
+        return;
+    }
     const QString documentID = m_skillID.idFor(content);
     isSaving = true;
     statusMessage = std::nullopt;
