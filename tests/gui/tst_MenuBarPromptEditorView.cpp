@@ -70,6 +70,26 @@ struct Editor {
         settle();
     }
 };
+// The editor as the picker panel hosts it on its new-prompt route.
+struct InPanel {
+    AppStateFixture f;
+    std::unique_ptr<MenuBarPickerView> picker;
+    MenuBarPromptEditorView* editor = nullptr;
+    explicit InPanel(QList<PromptCategory> categories) {
+        AppState& state = f.make();
+        f.signIn();
+        f.library->categoryList = std::move(categories);
+        picker = std::make_unique<MenuBarPickerView>(state);
+        picker->show();
+        picker->state().openNewPromptEditor(PickerPanelRoute::picker);
+        settle();
+        editor = picker->promptEditor();
+    }
+    void settle() {
+        f.settle();
+        QCoreApplication::processEvents();
+    }
+};
 } // namespace
 
 void tst_MenuBarPromptEditorView::startsFocusedOnTheTitleWithTheDefaultCategory() {
@@ -296,26 +316,16 @@ void tst_MenuBarPromptEditorView::tenMegabytesPastedIntoTheBody() {
 }
 
 void tst_MenuBarPromptEditorView::savedThroughThePickerLandsInTheLibrary() {
-    AppStateFixture f;
-    AppState& state = f.make();
-    f.signIn();
-    f.library->categoryList = {category(QStringLiteral("c1"), QStringLiteral("Mail"))};
-    MenuBarPickerView picker(state);
-    picker.show();
-    picker.state().openNewPromptEditor(PickerPanelRoute::picker);
-    f.settle();
-    QCoreApplication::processEvents();
-    MenuBarPromptEditorView* editor = picker.promptEditor();
-    QVERIFY(editor && editor->isVisible());
-    editor->draft().title = QStringLiteral("T");
-    editor->draft().text = QStringLiteral("B");
-    f.settle();
-    QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-    f.settle();
-    QCoreApplication::processEvents();
-    QCOMPARE(picker.state().route(), PickerPanelRoute::library);
-    QCOMPARE(picker.state().libraryFilter(), LibraryFilter::prompts());
-    QCOMPARE(state.selectedPromptID(), std::optional<QString>(f.library->promptList.front().id));
+    InPanel p({category(QStringLiteral("c1"), QStringLiteral("Mail"))});
+    QVERIFY(p.editor && p.editor->isVisible());
+    p.editor->draft().title = QStringLiteral("T");
+    p.editor->draft().text = QStringLiteral("B");
+    p.settle();
+    QTest::mouseClick(p.editor->saveButton(), Qt::LeftButton);
+    p.settle();
+    QCOMPARE(p.picker->state().route(), PickerPanelRoute::library);
+    QCOMPARE(p.picker->state().libraryFilter(), LibraryFilter::prompts());
+    QCOMPARE(p.f.state->selectedPromptID(), std::optional<QString>(p.f.library->promptList.front().id));
 }
 
 void tst_MenuBarPromptEditorView::snapshots_data() {
@@ -330,18 +340,10 @@ void tst_MenuBarPromptEditorView::snapshots() {
     QFETCH(QString, name);
     QFETCH(bool, categories);
     QFETCH(bool, filled);
-    AppStateFixture f;
-    AppState& state = f.make();
-    f.signIn();
-    if (categories)
-        f.library->categoryList = {category(QStringLiteral("c1"), QStringLiteral("Sales outreach")),
-                                   category(QStringLiteral("c2"), QStringLiteral("Code review"))};
-    MenuBarPickerView picker(state);
-    picker.show();
-    picker.state().openNewPromptEditor(PickerPanelRoute::picker);
-    f.settle();
-    QCoreApplication::processEvents();
-    MenuBarPromptEditorView* editor = picker.promptEditor();
+    InPanel p(categories ? QList<PromptCategory>{category(QStringLiteral("c1"), QStringLiteral("Sales outreach")),
+                                                 category(QStringLiteral("c2"), QStringLiteral("Code review"))}
+                         : QList<PromptCategory>{});
+    MenuBarPromptEditorView* editor = p.editor;
     QVERIFY(editor);
     if (filled) {
         PromptDraft& d = editor->draft();
@@ -354,9 +356,8 @@ void tst_MenuBarPromptEditorView::snapshots() {
         d.previousText = QStringLiteral("hi, following up");
         d.statusMessage = EditorStatusMessage{PromptDraft::optimizedMessage, false};
     }
-    f.settle();
-    QCoreApplication::processEvents();
-    for (const QString& path : WidgetSnapshot::saveLightAndDark(&picker, name)) {
+    p.settle();
+    for (const QString& path : WidgetSnapshot::saveLightAndDark(p.picker.get(), name)) {
         QVERIFY2(!path.isEmpty(), qPrintable(name));
         QCOMPARE(QImage(path).size(), QSize(520, 640));
     }

@@ -1,6 +1,6 @@
 #include "UI/Editors/EditorField.h"
 
-#include <QVBoxLayout>
+#include "UI/Common/ThemedLabel.h"
 
 CardFrame* makeEditorField(QWidget* content, int padding, qreal radius, qreal strokeOpacity) {
     CardFrame::Style style;
@@ -25,4 +25,15 @@ QLineEdit* makePlainLineEdit(const QString& placeholder, const QFont& font) {
     p.setColor(QPalette::Base, Qt::transparent);
     edit->setPalette(p);
     return edit;
+}
+
+ThemedLabel* makeFieldLabel(const QString& text) {
+    return new ThemedLabel(text, Theme::TextStyle::caption, {Theme::Role::secondary}, QFont::DemiBold);
+}
+
+QVBoxLayout* makeStack(int spacing, QWidget* owner, int margin) {
+    auto* layout = owner ? new QVBoxLayout(owner) : new QVBoxLayout();
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
 }

@@ -3,7 +3,6 @@
 #include "State/AppState.h"
 #include "UI/Common/CardFrame.h"
 #include "UI/Common/DividerLine.h"
-#include "UI/Common/IconProvider.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/SymbolView.h"
@@ -15,7 +14,6 @@
 #include "UI/Editors/VariableChip.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,18 +22,6 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
-namespace {
-ThemedLabel* fieldLabel(const QString& text) {
-    return new ThemedLabel(text, Theme::TextStyle::caption, {Theme::Role::secondary}, QFont::DemiBold);
-}
-
-QVBoxLayout* block(QWidget* owner, int spacing) {
-    auto* layout = new QVBoxLayout(owner);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    return layout;
-}
-} // namespace
 
 MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::function<void()> onCancel,
                                                  std::function<void()> onSaved, QWidget* parent)
@@ -54,7 +40,9 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(12);
-    m_back = new SmallButton(QStringLiteral("Back"));
+    auto* back = new SmallButton(QStringLiteral("Back"));
+    back->setSymbol(QStringLiteral("chevron.left"));
+    m_back = back;
     header->addWidget(m_back, 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
@@ -117,7 +105,6 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
         connect(shortcut, &QShortcut::activated, this, &MenuBarPromptEditorView::save);
     }
 
-    refreshBackIcon();
     m_observer.observeHub(appState);
     m_observer.observe(m_draft.get());
     m_observer.renderNow();
@@ -130,8 +117,8 @@ MenuBarPromptEditorView::~MenuBarPromptEditorView() {
 
 QWidget* MenuBarPromptEditorView::makeTitleBlock() {
     auto* owner = new QWidget();
-    QVBoxLayout* layout = block(owner, 7);
-    layout->addWidget(fieldLabel(QStringLiteral("Title")));
+    QVBoxLayout* layout = makeStack(7, owner);
+    layout->addWidget(makeFieldLabel(QStringLiteral("Title")));
     m_title = makePlainLineEdit(QStringLiteral("e.g. Cold outreach follow-up"), Theme::font(Theme::TextStyle::body, QFont::DemiBold));
     layout->addWidget(makeEditorField(m_title, 11));
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->title = text; });
@@ -140,9 +127,9 @@ QWidget* MenuBarPromptEditorView::makeTitleBlock() {
 
 QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
     auto* owner = new QWidget();
-    QVBoxLayout* layout = block(owner, 9);
+    QVBoxLayout* layout = makeStack(9, owner);
     auto* heading = new QHBoxLayout();
-    heading->addWidget(fieldLabel(QStringLiteral("Category")));
+    heading->addWidget(makeFieldLabel(QStringLiteral("Category")));
     heading->addStretch(1);
     m_newCategory = new SmallButton(QStringLiteral("New Category"));
     heading->addWidget(m_newCategory);
@@ -174,7 +161,7 @@ QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
     });
 
     auto* formContent = new QWidget();
-    auto* formLayout = block(formContent, 10);
+    QVBoxLayout* formLayout = makeStack(10, formContent);
     m_categoryName = makePlainLineEdit(QStringLiteral("Category name"), Theme::font(Theme::TextStyle::body));
     formLayout->addWidget(makeEditorField(m_categoryName, 10));
     connect(m_categoryName, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->newCategoryName = text; });
@@ -198,9 +185,9 @@ QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
 
 QWidget* MenuBarPromptEditorView::makePromptTextBlock() {
     auto* owner = new QWidget();
-    QVBoxLayout* layout = block(owner, 8);
+    QVBoxLayout* layout = makeStack(8, owner);
     auto* heading = new QHBoxLayout();
-    heading->addWidget(fieldLabel(QStringLiteral("Prompt Text")));
+    heading->addWidget(makeFieldLabel(QStringLiteral("Prompt Text")));
     heading->addStretch(1);
     m_optimize = new SmallButton(QStringLiteral("Optimize"));
     heading->addWidget(m_optimize);
@@ -217,7 +204,7 @@ QWidget* MenuBarPromptEditorView::makePromptTextBlock() {
 
 QWidget* MenuBarPromptEditorView::makeVariableBlock() {
     auto* owner = new QWidget();
-    QVBoxLayout* layout = block(owner, 8);
+    QVBoxLayout* layout = makeStack(8, owner);
     auto* row = new QHBoxLayout();
     row->setSpacing(8);
     m_variableName = makePlainLineEdit(QStringLiteral("Variable name"), Theme::font(Theme::TextStyle::body));
@@ -239,8 +226,8 @@ QWidget* MenuBarPromptEditorView::makeVariableBlock() {
 
 QWidget* MenuBarPromptEditorView::makePreviewBlock() {
     auto* owner = new QWidget();
-    QVBoxLayout* layout = block(owner, 8);
-    layout->addWidget(fieldLabel(QStringLiteral("Preview")));
+    QVBoxLayout* layout = makeStack(8, owner);
+    layout->addWidget(makeFieldLabel(QStringLiteral("Preview")));
     m_preview = new ThemedLabel(QString(), Theme::font(Theme::TextStyle::caption, -1, Theme::Design::monospaced));
     m_preview->setMaximumLines(5);
     m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -261,15 +248,6 @@ void MenuBarPromptEditorView::showEvent(QShowEvent* event) {
     m_draft->followCategoryList();
     QPointer<QLineEdit> title(m_title);
     QMetaObject::invokeMethod(this, [title] { if (title) title->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-}
-
-void MenuBarPromptEditorView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refreshBackIcon();
-}
-
-void MenuBarPromptEditorView::refreshBackIcon() {
-    m_back->setIcon(IconProvider::icon(QStringLiteral("chevron.left"), Theme::color(palette(), Theme::Role::primary)));
 }
 
 void MenuBarPromptEditorView::save() {

@@ -64,7 +64,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makeTitleBlock();
@@ -76,7 +75,6 @@ private:
     void renderCategories();
     void renderChips();
     void save();
-    void refreshBackIcon();
 
     std::unique_ptr<PromptDraft> m_draft;
     std::function<void()> m_onCancel;

@@ -1,10 +1,9 @@
 #include "UI/Editors/PromptDraft.h"
 
 #include "State/AppState.h"
-#include "Utilities/KestavineError.h"
-#include "Utilities/MainTask.h"
-#include "Utilities/PromptTemplateParser.h"
+#include "UI/Editors/EditorRequest.h"
 #include "UI/Editors/StorableText.h"
+#include "Utilities/PromptTemplateParser.h"
 
 
 namespace {
@@ -117,36 +116,24 @@ void PromptDraft::savePrompt(std::function<void()> onSaved) {
     // Set at once: a second press before the task starts finds the draft busy.
     isSaving = true;
     statusMessage = std::nullopt;
-    QPointer<PromptDraft> self(this);
-    QPointer<AppState> state(&m_appState);
-    startMainTask(nullptr, [self, state, savedTitle, savedText, categoryID, content, documentID,
-                            onSaved = std::move(onSaved)]() -> QCoro::Task<> {
-        if (!state) co_return;
-        std::exception_ptr failure;
-        PromptItem created;
-        try {
-            auto request = state->libraryStore().createPrompt(savedTitle, savedText, categoryID, documentID);
-            created = co_await std::move(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!self) co_return;
-            self->m_promptID.failed(content, documentID);
-            self->isSaving = false;
-            self->statusMessage = EditorStatusMessage{describeError(failure), true};
-            co_return;
-        }
-        if (state) {
-            state->query = QString();
-            state->selectedCategoryID = categoryID;
-            state->selectedPromptID = created.id;
-        }
-        if (!self) co_return;
-        self->m_promptID.succeeded();
-        self->isSaving = false;
-        if (onSaved) onSaved();
-    });
+    EditorRequest::start<PromptItem>(
+        this, m_appState,
+        [=](AppState& state) { return state.libraryStore().createPrompt(savedTitle, savedText, categoryID, documentID); },
+        [categoryID](AppState& state, const PromptItem& created) {
+            state.query = QString();
+            state.selectedCategoryID = categoryID;
+            state.selectedPromptID = created.id;
+        },
+        [this, onSaved = std::move(onSaved)](const PromptItem&) {
+            m_promptID.succeeded();
+            isSaving = false;
+            if (onSaved) onSaved();
+        },
+        [this, content, documentID](const QString& message) {
+            m_promptID.failed(content, documentID);
+            isSaving = false;
+            statusMessage = EditorStatusMessage{message, true};
+        });
 }
 
 void PromptDraft::createCategory() {
@@ -160,35 +147,22 @@ void PromptDraft::createCategory() {
     }
     const QString documentID = m_categoryID.idFor(content);
     isSavingCategory = true;
-    QPointer<PromptDraft> self(this);
-    QPointer<AppState> state(&m_appState);
-    startMainTask(nullptr, [self, state, name, color, content, documentID]() -> QCoro::Task<> {
-        if (!state) co_return;
-        std::exception_ptr failure;
-        PromptCategory created;
-        try {
-            auto request = state->libraryStore().createCategory(name, color, documentID);
-            created = co_await std::move(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!self) co_return;
-            self->m_categoryID.failed(content, documentID);
-            self->isSavingCategory = false;
-            self->statusMessage = EditorStatusMessage{describeError(failure), true};
-            co_return;
-        }
-        if (state) state->selectedCategoryID = created.id;
-        if (!self) co_return;
-        self->m_categoryID.succeeded();
-        self->selectedCategoryID = created.id;
-        self->newCategoryName = QString();
-        self->isCreatingCategory = false;
-        self->isSavingCategory = false;
-        self->statusMessage =
-            EditorStatusMessage{QStringLiteral("Created category \"") + created.name + QStringLiteral("\"."), false};
-    });
+    EditorRequest::start<PromptCategory>(
+        this, m_appState, [=](AppState& state) { return state.libraryStore().createCategory(name, color, documentID); },
+        [](AppState& state, const PromptCategory& created) { state.selectedCategoryID = created.id; },
+        [this](const PromptCategory& created) {
+            m_categoryID.succeeded();
+            selectedCategoryID = created.id;
+            newCategoryName = QString();
+            isCreatingCategory = false;
+            isSavingCategory = false;
+            statusMessage = EditorStatusMessage{QStringLiteral("Created category \"") + created.name + QStringLiteral("\"."), false};
+        },
+        [this, content, documentID](const QString& message) {
+            m_categoryID.failed(content, documentID);
+            isSavingCategory = false;
+            statusMessage = EditorStatusMessage{message, true};
+        });
 }
 
 std::optional<QString> PromptDraft::acceptedVariableName() {
@@ -230,31 +204,23 @@ void PromptDraft::optimizePrompt() {
     const QString sent = text();
     isOptimizing = true;
     statusMessage = std::nullopt;
-    QPointer<PromptDraft> self(this);
-    QPointer<AppState> state(&m_appState);
-    startMainTask(nullptr, [self, state, sent]() -> QCoro::Task<> {
-        if (!state) co_return;
-        std::exception_ptr failure;
-        QString answer;
-        try {
-            auto request = state->promptOptimizationService().optimize(sent);
-            answer = co_await std::move(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (!self) co_return;
-        if (failure) {
-            self->statusMessage = EditorStatusMessage{describeError(failure), true};
-        } else if (self->text() != sent) {
-            // The user's edit wins over an answer to the text as it was.
-            self->statusMessage = EditorStatusMessage{editedWhileOptimizingMessage, true};
-        } else {
-            self->previousText = sent;
-            self->text = answer;
-            self->statusMessage = EditorStatusMessage{optimizedMessage, false};
-        }
-        self->isOptimizing = false;
-    });
+    EditorRequest::start<QString>(
+        this, m_appState, [sent](AppState& state) { return state.promptOptimizationService().optimize(sent); }, {},
+        [this, sent](const QString& answer) {
+            if (text() != sent) {
+                // The user's edit wins over an answer to the text as it was.
+                statusMessage = EditorStatusMessage{editedWhileOptimizingMessage, true};
+            } else {
+                previousText = sent;
+                text = answer;
+                statusMessage = EditorStatusMessage{optimizedMessage, false};
+            }
+            isOptimizing = false;
+        },
+        [this](const QString& message) {
+            statusMessage = EditorStatusMessage{message, true};
+            isOptimizing = false;
+        });
 }
 
 void PromptDraft::undoOptimize() {

@@ -1,13 +1,11 @@
 #include "UI/Editors/SkillDraft.h"
 
 #include "State/AppState.h"
+#include "UI/Editors/EditorRequest.h"
 #include "UI/Editors/SkillFileReader.h"
 #include "UI/Editors/StorableText.h"
-#include "Utilities/KestavineError.h"
-#include "Utilities/MainTask.h"
 
 #include <QFileInfo>
-#include <QPointer>
 
 SkillDraft::SkillDraft(AppState& appState, QObject* parent) : ObservableObject(parent), m_appState(appState) {}
 
@@ -69,33 +67,20 @@ void SkillDraft::saveSkill(std::function<void()> onSaved) {
     const QString documentID = m_skillID.idFor(content);
     isSaving = true;
     statusMessage = std::nullopt;
-    QPointer<SkillDraft> self(this);
-    QPointer<AppState> state(&m_appState);
-    startMainTask(nullptr, [self, state, savedTitle, savedText, file, content, documentID,
-                            onSaved = std::move(onSaved)]() -> QCoro::Task<> {
-        if (!state) co_return;
-        std::exception_ptr failure;
-        SkillItem created;
-        try {
-            auto request = state->libraryStore().createSkill(savedTitle, savedText, file, documentID);
-            created = co_await std::move(request);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            if (!self) co_return;
-            self->m_skillID.failed(content, documentID);
-            self->isSaving = false;
-            self->statusMessage = SkillEditorStatusMessage{describeError(failure), true};
-            co_return;
-        }
-        if (state) {
-            state->query = QString();
-            state->selectedSkillID = created.id;
-        }
-        if (!self) co_return;
-        self->m_skillID.succeeded();
-        self->isSaving = false;
-        if (onSaved) onSaved();
-    });
+    EditorRequest::start<SkillItem>(
+        this, m_appState, [=](AppState& state) { return state.libraryStore().createSkill(savedTitle, savedText, file, documentID); },
+        [](AppState& state, const SkillItem& created) {
+            state.query = QString();
+            state.selectedSkillID = created.id;
+        },
+        [this, onSaved = std::move(onSaved)](const SkillItem&) {
+            m_skillID.succeeded();
+            isSaving = false;
+            if (onSaved) onSaved();
+        },
+        [this, content, documentID](const QString& message) {
+            m_skillID.failed(content, documentID);
+            isSaving = false;
+            statusMessage = SkillEditorStatusMessage{message, true};
+        });
 }

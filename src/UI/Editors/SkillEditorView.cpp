@@ -18,18 +18,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace {
-ThemedLabel* fieldLabel(const QString& text) {
-    return new ThemedLabel(text, Theme::TextStyle::caption, {Theme::Role::secondary}, QFont::DemiBold);
-}
-
-QVBoxLayout* stack(int spacing, QWidget* owner = nullptr, int margin = 0) {
-    auto* layout = owner ? new QVBoxLayout(owner) : new QVBoxLayout();
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->setSpacing(spacing);
-    return layout;
-}
-} // namespace
 
 SkillEditorView::SkillEditorView(AppState& appState, FileChooser chooseFile, QWidget* parent)
     : QWidget(parent), m_draft(std::make_unique<SkillDraft>(appState)), m_appState(&appState),
@@ -37,10 +25,10 @@ SkillEditorView::SkillEditorView(AppState& appState, FileChooser chooseFile, QWi
       m_observer(this, [this] { render(); }) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    auto* outer = stack(0, this);
+    auto* outer = makeStack(0, this);
     m_content = new QWidget();
     outer->addWidget(m_content);
-    QVBoxLayout* column = stack(0, m_content);
+    QVBoxLayout* column = makeStack(0, m_content);
 
     auto* header = new QHBoxLayout();
     header->setContentsMargins(22, 22, 22, 22);
@@ -50,10 +38,10 @@ SkillEditorView::SkillEditorView(AppState& appState, FileChooser chooseFile, QWi
     badgeStyle.material = Theme::Material::regular;
     auto* badge = new CardFrame(badgeStyle);
     badge->setFixedSize(42, 42);
-    auto* badgeLayout = stack(0, badge);
+    auto* badgeLayout = makeStack(0, badge);
     badgeLayout->addWidget(new SymbolView(QStringLiteral("wand.and.stars.inverse"), 26, {Theme::Role::primary}), 0, Qt::AlignCenter);
     header->addWidget(badge, 0, Qt::AlignVCenter);
-    QVBoxLayout* titles = stack(4);
+    QVBoxLayout* titles = makeStack(4);
     titles->addWidget(new ThemedLabel(QStringLiteral("New Skill"), Theme::TextStyle::title2, {Theme::Role::primary}, QFont::DemiBold));
     titles->addWidget(new ThemedLabel(
         QStringLiteral("Save reusable instructions for Claude, ChatGPT, Codex, Antigravity, or any focused text field."),
@@ -100,19 +88,19 @@ SkillEditorView::~SkillEditorView() {
 QWidget* SkillEditorView::makeEditorPane() {
     auto* pane = new QWidget();
     pane->setMinimumWidth(470);
-    QVBoxLayout* layout = stack(18, pane, 22);
+    QVBoxLayout* layout = makeStack(18, pane, 22);
 
-    QVBoxLayout* name = stack(8);
-    name->addWidget(fieldLabel(QStringLiteral("Skill Name")));
+    QVBoxLayout* name = makeStack(8);
+    name->addWidget(makeFieldLabel(QStringLiteral("Skill Name")));
     m_name = new QLineEdit();
     m_name->setPlaceholderText(QStringLiteral("Example: Senior Swift Code Reviewer"));
     name->addWidget(m_name);
     layout->addLayout(name);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->title = text; });
 
-    QVBoxLayout* instructions = stack(10);
+    QVBoxLayout* instructions = makeStack(10);
     auto* heading = new QHBoxLayout();
-    heading->addWidget(fieldLabel(QStringLiteral("Skill Instructions")));
+    heading->addWidget(makeFieldLabel(QStringLiteral("Skill Instructions")));
     heading->addStretch(1);
     m_import = new SmallButton(QStringLiteral("Import .txt/.md"));
     heading->addWidget(m_import);
@@ -146,11 +134,11 @@ QWidget* SkillEditorView::makeInspectorPane() {
     paneStyle.fill = {Theme::Role::controlBackground, 0.38};
     auto* pane = new CardFrame(paneStyle);
     pane->setMinimumWidth(260);
-    QVBoxLayout* layout = stack(16, pane, 22);
+    QVBoxLayout* layout = makeStack(16, pane, 22);
     layout->addWidget(new ThemedLabel(QStringLiteral("Preview"), Theme::TextStyle::headline, {Theme::Role::primary}));
 
     auto* cardContent = new QWidget();
-    QVBoxLayout* card = stack(10, cardContent);
+    QVBoxLayout* card = makeStack(10, cardContent);
     m_previewTitle = new ThemedLabel(QString(), Theme::TextStyle::body, {Theme::Role::primary}, QFont::DemiBold);
     m_previewTitle->setMaximumLines(2);
     m_previewTitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -164,7 +152,7 @@ QWidget* SkillEditorView::makeInspectorPane() {
     card->addWidget(m_previewText);
     layout->addWidget(makeEditorField(cardContent, 16, 18, 0.14));
 
-    QVBoxLayout* scope = stack(8);
+    QVBoxLayout* scope = makeStack(8);
     auto* scopeTitle = new QHBoxLayout();
     scopeTitle->setSpacing(6);
     scopeTitle->addWidget(new SymbolView(QStringLiteral("checkmark.seal"), 13, {Theme::Role::primary}));
