@@ -24,6 +24,13 @@ ip link set lo up
 export CI=true METADATA_SERVER_DETECTION=none npm_config_offline=true
 export NO_PROXY='*' no_proxy='*'
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+# One locale, whoever runs the tests. A login without one (a new user on a fresh machine) gets
+# POSIX, whose character set is ASCII: xfce4-terminal then drops a whole paste that holds an
+# emoji. A translated one renames the applications whose names the tests compare.
+for variable in $(compgen -e); do
+  case "$variable" in LC_*|LANGUAGE) unset "$variable" ;; esac
+done
+export LANG=C.UTF-8
 
 home=$(mktemp -d /tmp/kestavine-test-home.XXXXXX)
 trap 'rm -rf "$home"' EXIT
