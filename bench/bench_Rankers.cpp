@@ -124,12 +124,12 @@ const QString kQueries[] = {QStringLiteral("mail"), QStringLiteral("the report")
 const char* const kQueryNames[] = {"four-letter", "with-space", "empty"};
 
 QList<PromptItem> prompts(bool cached, const Library& lib, const QString& q) {
-    return cached ? PromptSearchRanker::rankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs, std::nullopt)
+    return cached ? PromptSearchRanker::rankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs, std::nullopt).toList()
                   : PromptSearchRanker::plainRankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs,
                                                            std::nullopt);
 }
 QList<SkillItem> skills(bool cached, const Library& lib, const QString& q) {
-    return cached ? SkillSearchRanker::rankedSkills(q, lib.skills, lib.recentSkillIDs)
+    return cached ? SkillSearchRanker::rankedSkills(q, lib.skills, lib.recentSkillIDs).toList()
                   : SkillSearchRanker::plainRankedSkills(q, lib.skills, lib.recentSkillIDs);
 }
 

@@ -306,7 +306,7 @@ void tst_AppState::derivedListsFollowLibraryQueryAndRecents() {
     f.library->skillList = {SkillItem{QStringLiteral("s1"), QStringLiteral("Review"), QStringLiteral("t"), std::nullopt, 0, std::nullopt}};
     f.recents->promptIDs = {QStringLiteral("c"), QStringLiteral("gone"), QStringLiteral("a")};
 
-    auto ids = [](const QList<PromptItem>& list) {
+    auto ids = [](const auto& list) {
         QStringList out;
         for (const auto& p : list) out << p.id;
         return out;

@@ -1,5 +1,5 @@
 #include "Utilities/PromptSearchRanker.h"
-#include "Utilities/SearchRanking.h"
+#include "Utilities/SearchText.h"
 #include "Utilities/SkillSearchRanker.h"
 #include "Utilities/TitleOrder.h"
 
@@ -51,14 +51,10 @@ const QList<PromptItem> kPrompts{
     prompt("p6", "notes", "Nothing here either", "c1", 5),
 };
 
-QStringList idsOf(const QList<PromptItem>& items) {
+template <typename Items>
+QStringList idsOf(const Items& items) {
     QStringList ids;
-    for (const auto& p : items) ids << p.id;
-    return ids;
-}
-QStringList idsOf(const QList<SkillItem>& items) {
-    QStringList ids;
-    for (const auto& s : items) ids << s.id;
+    for (const auto& item : items) ids << item.id;
     return ids;
 }
 } // namespace
@@ -161,7 +157,7 @@ void tst_SearchRankers::cacheFollowsTheLibrary() {
              (QStringList{"p2", "p5", "p1", "p3", "p4"}));
     QList<PromptItem> copy;
     for (const auto& p : library) copy.append(p); // equal contents, separate list
-    QCOMPARE(PromptSearchRanker::rankedPrompts("", copy, kCategories, {}, std::nullopt),
+    QCOMPARE(PromptSearchRanker::rankedPrompts("", copy, kCategories, {}, std::nullopt).toList(),
              PromptSearchRanker::plainRankedPrompts("", library, kCategories, {}, std::nullopt));
     // Swedish sorts "ä" after "z"; English next to "a".
     const QList<PromptItem> words{prompt("z", "zebra"), prompt("a", "äpple"), prompt("b", "banan")};
@@ -211,9 +207,9 @@ void tst_SearchRankers::cachedMatchesPlain() {
             const QString query = q == 0 ? QString() : text(2);
             const std::optional<QString> category =
                 rng.bounded(4) == 0 ? std::optional<QString>(QString::number(rng.bounded(6))) : std::nullopt;
-            QCOMPARE(PromptSearchRanker::rankedPrompts(query, prompts, categories, recent, category),
+            QCOMPARE(PromptSearchRanker::rankedPrompts(query, prompts, categories, recent, category).toList(),
                      PromptSearchRanker::plainRankedPrompts(query, prompts, categories, recent, category));
-            QCOMPARE(SkillSearchRanker::rankedSkills(query, skills, recent),
+            QCOMPARE(SkillSearchRanker::rankedSkills(query, skills, recent).toList(),
                      SkillSearchRanker::plainRankedSkills(query, skills, recent));
         }
     }
@@ -226,7 +222,7 @@ void tst_SearchRankers::containsTextMatchesQt() {
         QString hay, needle;
         for (int i = rng.bounded(40); i > 0; --i) hay += alphabet[rng.bounded(alphabet.size())];
         for (int i = 1 + rng.bounded(6); i > 0; --i) needle += alphabet[rng.bounded(alphabet.size())];
-        QCOMPARE(SearchRanking::containsText(hay, needle), QStringView(hay).contains(needle));
+        QCOMPARE(SearchText::containsUnits(hay, needle), QStringView(hay).contains(needle));
     }
 }
 

@@ -7,9 +7,10 @@
 #include <QJsonObject>
 #include <QSet>
 
-FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout)
+FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout,
+                                         std::shared_ptr<Worker> worker)
     : m_endpoints(std::move(endpoints)), m_projectID(std::move(projectID)), m_timeout(timeout),
-      m_network(std::make_unique<QNetworkAccessManager>()) {}
+      m_worker(std::move(worker)), m_network(std::make_unique<QNetworkAccessManager>()) {}
 
 FirestoreRESTClient::~FirestoreRESTClient() = default;
 
@@ -62,6 +63,7 @@ QCoro::Task<QByteArray> FirestoreRESTClient::send(QUrl url, QByteArray method, s
 QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStringList collectionSegments,
                                                                           QString idToken) {
     const QUrl base = documentsURL(collectionSegments);
+    const std::shared_ptr<Worker> worker = m_worker;
     QList<FirestoreDocument> documents;
     QString pageToken;
     QSet<QString> seenTokens;
@@ -72,8 +74,14 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStrin
         if (!pageToken.isEmpty())
             query += QStringLiteral("&pageToken=") + QString::fromLatin1(QUrl::toPercentEncoding(pageToken));
         url.setQuery(query);
-        const QByteArray body = co_await send(url, "GET", std::nullopt, idToken);
-        FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
+        QByteArray body = co_await send(url, "GET", std::nullopt, idToken);
+        // A page can be megabytes: it is parsed off the main thread.
+        auto decode = [answer = std::move(body)]() mutable {
+            const QByteArray local = std::move(answer);
+            return FirestoreDocumentDecoder::decodePage(local);
+        };
+        QCoro::Task<FirestoreDocumentPage> decoding = runOnWorker(worker, std::move(decode));
+        FirestoreDocumentPage page = co_await decoding;
         if (documents.isEmpty()) documents = std::move(page.documents);
         else documents.append(std::move(page.documents));
         if (page.nextPageToken.isEmpty()) break;

@@ -3,6 +3,7 @@
 #include "Models/Endpoints.h"
 #include "Protocols/FirestoreDocumentClient.h"
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/Worker.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -15,8 +16,10 @@ class FirestoreRESTClient final : public FirestoreDocumentClient {
 public:
     static constexpr int pageSize = 500;
 
+    // List answers are decoded on `worker`.
     FirestoreRESTClient(Endpoints endpoints, QString projectID,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60),
+                        std::shared_ptr<Worker> worker = Worker::system());
     ~FirestoreRESTClient() override;
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;
@@ -40,5 +43,6 @@ private:
     Endpoints m_endpoints;
     QString m_projectID;
     std::chrono::milliseconds m_timeout;
+    std::shared_ptr<Worker> m_worker;
     std::unique_ptr<QNetworkAccessManager> m_network;
 };

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Models/PromptCategory.h"
+#include "Models/PromptItem.h"
+#include "Models/SkillItem.h"
 #include "Utilities/TitleOrder.h"
 
-#include <QCollator>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -12,15 +14,27 @@
 #include <vector>
 
 // The library's one order: ascending `order`, then the title (a category's name) by the
-// locale's case-insensitive comparison; a stable sort, so ties keep their previous order.
+// locale's case-insensitive comparison; a stable sort, so ties keep their previous order. Any
+// thread may sort: each uses a collator of its own.
 class LibraryOrdering {
 public:
     explicit LibraryOrdering(const QLocale& locale = QLocale());
 
+    // The three lists of the library, by name (categories) or title.
+    void sort(QList<PromptCategory>& items) const {
+        sort(items, [](const PromptCategory& c) -> const QString& { return c.name; });
+    }
+    void sort(QList<PromptItem>& items) const {
+        sort(items, [](const PromptItem& p) -> const QString& { return p.title; });
+    }
+    void sort(QList<SkillItem>& items) const {
+        sort(items, [](const SkillItem& s) -> const QString& { return s.title; });
+    }
+
     template <typename T, typename TitleOf>
     void sort(QList<T>& items, TitleOf titleOf) const {
         const QList<T>& read = items;
-        const TitleOrder::Keys keys(m_collator, read.size(), [&](qsizetype i) -> const QString& { return titleOf(read[i]); });
+        const TitleOrder::Keys keys(TitleOrder::threadCollator(m_locale), read.size(), [&](qsizetype i) -> const QString& { return titleOf(read[i]); });
         std::vector<qsizetype> index(static_cast<size_t>(read.size()));
         std::iota(index.begin(), index.end(), qsizetype(0));
         std::stable_sort(index.begin(), index.end(), [&](qsizetype a, qsizetype b) {
@@ -34,5 +48,5 @@ public:
     }
 
 private:
-    QCollator m_collator;
+    QLocale m_locale;
 };

@@ -7,6 +7,41 @@ QString stringOr(const FirestoreDocument& document, QStringView field, const QSt
     return FirestoreDocument::readString(document.field(field)).value_or(fallback);
 }
 
+// `loaded` with each item that equals an item of `previous` replaced by that item, so that the
+// two share their texts; `previous` itself when every item is its item at the same place.
+template <typename T>
+QList<T> keepingUnchanged(QList<T> loaded, const QList<T>& previous) {
+    if (previous.isEmpty()) return loaded;
+    QMultiHash<QString, qsizetype> byID;
+    byID.reserve(previous.size());
+    for (qsizetype i = 0; i < previous.size(); ++i) byID.insert(previous[i].id, i);
+    std::vector<char> taken(size_t(previous.size()), 0);
+    bool same = loaded.size() == previous.size();
+    for (qsizetype i = 0; i < loaded.size(); ++i) {
+        T& item = loaded[i];
+        qsizetype from = -1;
+        for (auto it = byID.constFind(item.id); it != byID.cend() && it.key() == item.id; ++it) {
+            if (!taken[size_t(*it)] && previous[*it] == item) {
+                from = *it;
+                break;
+            }
+        }
+        same = same && from == i;
+        if (from < 0) continue;
+        taken[size_t(from)] = 1;
+        item = previous[from];
+    }
+    return same ? previous : loaded;
+}
+
+template <typename T, typename Make>
+QList<T> mapped(const QList<FirestoreDocument>& documents, Make make) {
+    QList<T> items;
+    items.reserve(documents.size());
+    for (const auto& document : documents) items.append(make(document));
+    return items;
+}
+
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -20,10 +55,10 @@ bool isCancellation(const std::exception_ptr& error) {
 
 LibraryStore::LibraryStore(std::shared_ptr<FirestoreDocumentClient> firestore, std::shared_ptr<IDTokenProvider> tokens,
                            QString logicalLibraryAppID, QUrl publicShareBaseURL, std::shared_ptr<Clock> clock,
-                           std::shared_ptr<Sleeper> sleeper, QObject* parent)
+                           std::shared_ptr<Sleeper> sleeper, QObject* parent, std::shared_ptr<Worker> worker)
     : ObservableObject(parent), m_firestore(std::move(firestore)), m_tokens(std::move(tokens)),
       m_logicalLibraryAppID(std::move(logicalLibraryAppID)), m_publicShareBaseURL(std::move(publicShareBaseURL)),
-      m_clock(std::move(clock)), m_sleeper(std::move(sleeper)) {}
+      m_clock(std::move(clock)), m_sleeper(std::move(sleeper)), m_worker(std::move(worker)) {}
 
 LibraryStore::~LibraryStore() {
     if (m_refresh) m_refresh->cancel();
@@ -65,15 +100,9 @@ SkillItem LibraryStore::makeSkill(const FirestoreDocument& document) {
     return skill;
 }
 
-void LibraryStore::sortCategories(QList<PromptCategory>& items) const {
-    m_ordering.sort(items, [](const PromptCategory& c) -> const QString& { return c.name; });
-}
-void LibraryStore::sortPrompts(QList<PromptItem>& items) const {
-    m_ordering.sort(items, [](const PromptItem& p) -> const QString& { return p.title; });
-}
-void LibraryStore::sortSkills(QList<SkillItem>& items) const {
-    m_ordering.sort(items, [](const SkillItem& s) -> const QString& { return s.title; });
-}
+void LibraryStore::sortCategories(QList<PromptCategory>& items) const { m_ordering.sort(items); }
+void LibraryStore::sortPrompts(QList<PromptItem>& items) const { m_ordering.sort(items); }
+void LibraryStore::sortSkills(QList<SkillItem>& items) const { m_ordering.sort(items); }
 
 QStringList LibraryStore::userCollection(const QString& userID, const QString& collection) const {
     return {QStringLiteral("artifacts"), m_logicalLibraryAppID, QStringLiteral("users"), userID, collection};
@@ -161,28 +190,43 @@ QCoro::Task<> LibraryStore::runRefresh(QPointer<LibraryStore> store, QString use
         if (!isCancellation(failure)) store->syncState = SyncState::error(describeError(failure));
         co_return;
     }
-    store->applyLoaded(categoryDocuments, promptDocuments, skillDocuments);
+    // Mapping and sorting run on the worker; the store is touched again only to swap the lists in.
+    const std::shared_ptr<Worker> worker = store->m_worker;
+    auto map = [ordering = store->m_ordering,
+                previous = Lists{store->categories.get(), store->prompts.get(), store->skills.get()},
+                categories = std::move(categoryDocuments), prompts = std::move(promptDocuments),
+                skills = std::move(skillDocuments)]() mutable {
+        // Moved into locals so that the answers are freed on the worker too.
+        const Lists before = std::move(previous);
+        const QList<FirestoreDocument> c = std::move(categories), p = std::move(prompts), s = std::move(skills);
+        return mapLoaded(ordering, before, c, p, s);
+    };
+    QCoro::Task<Lists> mapping = runOnWorker(worker, std::move(map));
+    Lists lists = co_await mapping;
+    // A refresh replaced or unbound meanwhile leaves no trace, and no list of the user who left.
+    if (!store || cancelled.isCancelled()) co_return;
+    store->publishLoaded(std::move(lists));
 }
 
-void LibraryStore::applyLoaded(const QList<FirestoreDocument>& categoryDocuments,
-                               const QList<FirestoreDocument>& promptDocuments,
-                               const QList<FirestoreDocument>& skillDocuments) {
-    QList<PromptCategory> loadedCategories;
-    loadedCategories.reserve(categoryDocuments.size());
-    for (const auto& document : categoryDocuments) loadedCategories.append(makeCategory(document));
-    sortCategories(loadedCategories);
-    QList<PromptItem> loadedPrompts;
-    loadedPrompts.reserve(promptDocuments.size());
-    for (const auto& document : promptDocuments) loadedPrompts.append(makePrompt(document));
-    sortPrompts(loadedPrompts);
-    QList<SkillItem> loadedSkills;
-    loadedSkills.reserve(skillDocuments.size());
-    for (const auto& document : skillDocuments) loadedSkills.append(makeSkill(document));
-    sortSkills(loadedSkills);
+LibraryStore::Lists LibraryStore::mapLoaded(const LibraryOrdering& ordering, const Lists& previous,
+                                            const QList<FirestoreDocument>& categoryDocuments,
+                                            const QList<FirestoreDocument>& promptDocuments,
+                                            const QList<FirestoreDocument>& skillDocuments) {
+    Lists lists{mapped<PromptCategory>(categoryDocuments, makeCategory), mapped<PromptItem>(promptDocuments, makePrompt),
+                mapped<SkillItem>(skillDocuments, makeSkill)};
+    ordering.sort(lists.categories);
+    ordering.sort(lists.prompts);
+    ordering.sort(lists.skills);
+    return {keepingUnchanged(std::move(lists.categories), previous.categories),
+            keepingUnchanged(std::move(lists.prompts), previous.prompts),
+            keepingUnchanged(std::move(lists.skills), previous.skills)};
+}
+
+void LibraryStore::publishLoaded(Lists lists) {
     // All four are published together, with no pause between them.
-    categories = std::move(loadedCategories);
-    prompts = std::move(loadedPrompts);
-    skills = std::move(loadedSkills);
+    categories = std::move(lists.categories);
+    prompts = std::move(lists.prompts);
+    skills = std::move(lists.skills);
     syncState = SyncState::synced(m_clock->now());
 }
 
@@ -214,9 +258,7 @@ void LibraryStore::showCreated(quint64 binding, const T& item, Published<QList<T
     const auto existing = std::find_if(items.begin(), items.end(), [&](const T& other) { return other.id == item.id; });
     if (existing != items.end()) *existing = item;
     else items.append(item);
-    if constexpr (std::is_same_v<T, PromptCategory>) sortCategories(items);
-    else if constexpr (std::is_same_v<T, PromptItem>) sortPrompts(items);
-    else sortSkills(items);
+    m_ordering.sort(items);
     list = std::move(items);
     syncState = SyncState::synced(m_clock->now());
     refreshNow();
