@@ -37,15 +37,13 @@ RankedList<PromptItem> PromptSearchRanker::rankedPrompts(const QString& query, c
     const auto keep = [&](qsizetype i) { return !selectedCategoryID || index.group(i) == selected; };
     // Each category name is tested once per query.
     std::vector<char> categoryHolds(size_t(index.groups().size()), -1);
-    const auto pointsOf = [&](qsizetype i, const SearchText& needle, const SearchIndex::Matches& matches) {
-        const SearchIndex::FieldHits hits = index.hits(i, needle, matches);
+    const auto pointsOf = [&](qsizetype i, const SearchIndex::FieldHits& hits, const SearchText& needle) {
         char& category = categoryHolds[size_t(index.group(i))];
         if (category < 0) {
             const auto found = categoriesByID.constFind(index.groups()[index.group(i)]);
             category = found != categoriesByID.cend() && SearchText(found->name).contains(needle);
         }
-        return titlePoints(hits.titleBeginsWith, hits.titleContains) + (hits.text ? RankingWeights::text : 0) +
-               (category ? RankingWeights::categoryName : 0);
+        return titlePoints(hits.titleBeginsWith, hits.titleContains) + (category ? RankingWeights::categoryName : 0);
     };
     return rankIndexed(query, prompts, index, recentIDs, keep, pointsOf);
 }

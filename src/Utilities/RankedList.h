@@ -3,17 +3,23 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
-#include <optional>
 #include <vector>
 
-// Where a ranking places one item of the list it ranked: the keys order the results, and the
-// index names the item.
+// Where a ranking places one item of the list it ranked: the keys order the results (the
+// smaller first), and the index names the item.
 struct RankKey {
+    // What is not yet known of the item: whether its text holds the needle (the key counts the
+    // text's points until it is known); whether the item is a result at all without them; and
+    // whether its text is ASCII only.
+    enum : quint8 { textUnconfirmed = 1, nothingElse = 2, asciiText = 4 };
+
     qint64 first = 0;  // recent position (empty query) or the negated score
     qint64 second = 0; // order (empty query)
     int titleRank = 0;
     int index = 0; // in the ranked list; also keeps the order stable
+    quint8 pending = 0;
 
     friend bool operator<(const RankKey& a, const RankKey& b) {
         if (a.first != b.first) return a.first < b.first;
@@ -24,34 +30,56 @@ struct RankKey {
 };
 
 // The result of a ranking: the items that matched, in ranked order, as references into the list
-// that was ranked (which it shares, so it copies nothing). Rows are put in order only as far as
-// they are read: a view asks for the rows it paints (first(6), at(row), or a loop over the
-// rows it shows) and the rest stay unsorted. Keep it no longer than until the library or the
-// query changes; it holds the list it ranked. Not for use by two threads at once.
+// that was ranked (which it shares, so it copies nothing). Work is done only as far as rows are
+// read: a view asks for the rows it paints (first(6), at(row), a loop over the rows it shows)
+// and the rest stay unsorted, and a text search that could only move an item within the rows
+// not read, or decide whether a row beyond them exists, is not made until size() asks. Keep it no
+// longer than until the library or the query changes (it holds the list it ranked); not for use
+// by two threads at once.
 template <typename Item>
 class RankedList {
 public:
+    // Tells whether the item's text holds the needle (its ASCII text as written, or not).
+    using ConfirmText = std::function<bool(const Item& item, bool asciiText)>;
+
     RankedList() = default;
-    RankedList(QList<Item> items, std::vector<RankKey> keys) : m_items(std::move(items)), m_keys(std::move(keys)) {}
+    // `textPoints` is what a confirmed text adds to a key's score.
+    RankedList(QList<Item> items, std::vector<RankKey> keys, ConfirmText confirm = {}, int textPoints = 0)
+        : m_items(std::move(items)), m_keys(std::move(keys)), m_confirm(std::move(confirm)), m_textPoints(textPoints) {}
 
-    qsizetype size() const { return qsizetype(m_keys.size()); }
-    bool isEmpty() const { return m_keys.empty(); }
+    // The number of results (every text search made).
+    qsizetype size() const {
+        confirmAll();
+        return qsizetype(m_rows.size() + m_keys.size());
+    }
+    bool isEmpty() const {
+        if (!m_rows.empty()) return false;
+        for (RankKey& key : m_keys) {
+            if (!(key.pending & RankKey::nothingElse)) return false;
+        }
+        // Only items that a text search must decide: the first one found decides.
+        for (RankKey& key : m_keys) {
+            if (confirm(key)) return false;
+        }
+        dropRejected();
+        return true;
+    }
 
-    // The item at this row of the ranking (0 is the best).
+    // The item at this row of the ranking (0 is the best); the row must exist.
     const Item& at(qsizetype row) const { return m_items[libraryIndex(row)]; }
     const Item& operator[](qsizetype row) const { return at(row); }
     // Its index in the list that was ranked.
     qsizetype libraryIndex(qsizetype row) const {
         orderRows(row + 1);
-        return m_keys[size_t(row)].index;
+        return m_rows[size_t(row)];
     }
 
     // Copies of the first `count` rows (all of them when there are fewer).
     QList<Item> first(qsizetype count) const {
-        count = std::min(count, size());
+        orderRows(count);
         QList<Item> rows;
-        rows.reserve(count);
-        for (qsizetype row = 0; row < count; ++row) rows.append(at(row));
+        rows.reserve(qsizetype(std::min(size_t(count), m_rows.size())));
+        for (size_t row = 0; row < m_rows.size() && qsizetype(row) < count; ++row) rows.append(m_items[m_rows[row]]);
         return rows;
     }
     QList<Item> toList() const { return first(size()); }
@@ -59,10 +87,16 @@ public:
     // The best-ranked item for which `accept` holds, without ordering the rows; nullptr when none.
     template <typename Accept>
     const Item* bestWhere(Accept accept) const {
+        for (const int index : m_rows)
+            if (accept(m_items[index])) return &m_items[index];
         const RankKey* best = nullptr;
-        for (const RankKey& key : m_keys)
-            if ((!best || key < *best) && accept(m_items[key.index])) best = &key;
-        return best ? &m_items[best->index] : nullptr;
+        for (RankKey& key : m_keys) {
+            if (!accept(m_items[key.index]) || !confirm(key)) continue;
+            if (!best || key < *best) best = &key;
+        }
+        const Item* found = best ? &m_items[best->index] : nullptr;
+        dropRejected();
+        return found;
     }
 
     // The rows in order, for a loop over all of them.
@@ -95,16 +129,71 @@ public:
     const_iterator end() const { return const_iterator(this, size()); }
 
 private:
-    // Sorts the rows up to `rows`, and some beyond, so that reading row after row stays cheap.
-    void orderRows(qsizetype rows) const {
-        if (rows <= m_ordered) return;
-        const qsizetype upTo = std::min(size(), std::max({rows, 2 * m_ordered, qsizetype(16)}));
-        // The rows before m_ordered are the smallest keys already, in order.
-        std::partial_sort(m_keys.begin() + m_ordered, m_keys.begin() + upTo, m_keys.end());
-        m_ordered = upTo;
+    static bool after(const RankKey& a, const RankKey& b) { return b < a; }
+
+    // Settles the key's text: true when the item stays a result. A key whose item drops out is
+    // marked and removed by dropRejected(); a changed key breaks the heap.
+    bool confirm(RankKey& key) const {
+        if (!(key.pending & RankKey::textUnconfirmed)) return !(key.pending & kRejected);
+        m_heaped = false;
+        const bool holds = m_confirm(m_items[key.index], key.pending & RankKey::asciiText);
+        const bool others = !(key.pending & RankKey::nothingElse);
+        key.pending = 0;
+        if (holds) return true;
+        if (!others) {
+            key.pending = kRejected;
+            return false;
+        }
+        key.first += m_textPoints; // the score without the text's points
+        return true;
+    }
+    void dropRejected() const {
+        std::erase_if(m_keys, [](const RankKey& key) { return key.pending == kRejected; });
+    }
+    void confirmAll() const {
+        if (m_allConfirmed) return;
+        // In list order, so that the texts are read in the order they lie in memory.
+        std::sort(m_keys.begin(), m_keys.end(), [](const RankKey& a, const RankKey& b) { return a.index < b.index; });
+        for (RankKey& key : m_keys) confirm(key);
+        dropRejected();
+        m_heaped = false;
+        m_allConfirmed = true;
     }
 
+    // Moves the best keys to the rows until there are `rows` rows or no keys. The keys left form
+    // a heap whose top is the best possible next row: a key counts its text's points until the
+    // text is searched, so a key that has them confirmed at the top is the next row.
+    void orderRows(qsizetype rows) const {
+        if (qsizetype(m_rows.size()) >= rows || m_keys.empty()) return;
+        if (!m_heaped) {
+            std::make_heap(m_keys.begin(), m_keys.end(), after);
+            m_heaped = true;
+        }
+        while (qsizetype(m_rows.size()) < rows && !m_keys.empty()) {
+            std::pop_heap(m_keys.begin(), m_keys.end(), after);
+            RankKey& best = m_keys.back();
+            const bool unconfirmed = best.pending & RankKey::textUnconfirmed;
+            const qint64 before = best.first;
+            const bool stays = confirm(best);
+            m_heaped = true;
+            if (!stays) {
+                m_keys.pop_back();
+            } else if (unconfirmed && best.first != before) {
+                std::push_heap(m_keys.begin(), m_keys.end(), after);
+            } else {
+                m_rows.push_back(best.index);
+                m_keys.pop_back();
+            }
+        }
+    }
+
+    static constexpr quint8 kRejected = 0x80;
+
     QList<Item> m_items;
-    mutable std::vector<RankKey> m_keys;
-    mutable qsizetype m_ordered = 0;
+    mutable std::vector<RankKey> m_keys; // not yet rows
+    mutable std::vector<int> m_rows;     // indices of the rows ordered so far
+    mutable bool m_heaped = false;
+    mutable bool m_allConfirmed = false;
+    ConfirmText m_confirm;
+    int m_textPoints = 0;
 };

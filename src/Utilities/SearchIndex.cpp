@@ -3,7 +3,8 @@
 #include <algorithm>
 
 namespace {
-quint32 rowOf(quint64 gram, quint32 rows) { return quint32(((gram * 0x9E3779B97F4A7C15ull) >> 40) % rows); }
+quint32 filterRow(quint64 gram, quint32 rows) { return quint32(((gram * 0x9E3779B97F4A7C15ull) >> 40) % rows); }
+quint32 idHash(QStringView id) { return quint32(qHash(id)); }
 } // namespace
 
 void SearchIndex::BitRows::reserveSlots(size_t slots) {
@@ -34,10 +35,10 @@ std::vector<quint64> SearchIndex::BitRows::all(const std::vector<quint32>& rows)
 void SearchIndex::clear() {
     m_entries.clear();
     m_freeSlots.clear();
-    m_slotAt.clear();
-    m_groupAt.clear();
+    m_rows.clear();
     m_positionsByID.clear();
     m_titleOrder.clear();
+    m_titleDiffers.clear();
     m_rankOfSlot.clear();
     m_shortGrams.clear();
     m_textGrams.clear();
@@ -47,26 +48,28 @@ void SearchIndex::clear() {
 
 std::vector<qsizetype> SearchIndex::positionsOf(const QString& id) const {
     std::vector<qsizetype> positions;
-    const auto hash = qHash(id);
+    const quint32 hash = idHash(id);
     auto it = std::lower_bound(m_positionsByID.begin(), m_positionsByID.end(), std::make_pair(hash, -1));
     for (; it != m_positionsByID.end() && it->first == hash; ++it)
-        if (entryAt(it->second).id == id) positions.push_back(it->second);
+        if (m_entries[size_t(m_rows[size_t(it->second)].slot)].id == id) positions.push_back(it->second);
     return positions;
 }
 
 int SearchIndex::reusableSlot(qsizetype position, const Fields& fields, const std::vector<char>& claimed) const {
+    const auto serves = [&](int slot) {
+        return !claimed[size_t(slot)] && equalFields(m_entries[size_t(slot)], fields);
+    };
     if (position < size()) {
-        const int slot = m_slotAt[size_t(position)];
-        if (!claimed[size_t(slot)] && (sharesFields(m_entries[size_t(slot)], fields) || equalFields(m_entries[size_t(slot)], fields)))
-            return slot;
+        const Row& row = m_rows[size_t(position)];
+        if (!claimed[size_t(row.slot)] && row.shows(fields)) return row.slot;
+        if (serves(row.slot)) return row.slot;
     }
     // The record moved: look for it by id among the old positions.
-    const auto hash = qHash(fields.id);
+    const quint32 hash = idHash(fields.id);
     auto it = std::lower_bound(m_positionsByID.begin(), m_positionsByID.end(), std::make_pair(hash, -1));
     for (; it != m_positionsByID.end() && it->first == hash; ++it) {
-        const int slot = m_slotAt[size_t(it->second)];
-        if (!claimed[size_t(slot)] && (sharesFields(m_entries[size_t(slot)], fields) || equalFields(m_entries[size_t(slot)], fields)))
-            return slot;
+        const int slot = m_rows[size_t(it->second)].slot;
+        if (serves(slot)) return slot;
     }
     return -1;
 }
@@ -77,10 +80,6 @@ void SearchIndex::reserveSlots(qsizetype newEntries) {
     m_textGrams.reserveSlots(slots);
 }
 
-void SearchIndex::addGrams(const SearchText& text, BitRows& rows, int slot) {
-    text.forEachGram([&](quint64 gram) { rows.set(rowOf(gram, rows.rows()), slot); });
-}
-
 int SearchIndex::addEntry(const Fields& fields) {
     int slot;
     if (!m_freeSlots.empty()) {
@@ -89,15 +88,22 @@ int SearchIndex::addEntry(const Fields& fields) {
     } else {
         slot = int(m_entries.size());
         m_entries.emplace_back();
-        m_shortGrams.reserveSlots(m_entries.size());
-        m_textGrams.reserveSlots(m_entries.size());
+        reserveSlots(0);
     }
     Entry& entry = m_entries[size_t(slot)];
     entry.id = fields.id;
-    entry.title = SearchText(fields.title);
-    entry.text = SearchText(fields.text);
-    entry.extra = SearchText(fields.extra);
-    entry.titleKey.emplace(TitleOrder::threadCollator(m_locale), fields.title);
+    entry.title = fields.title;
+    entry.text = fields.text;
+    entry.extra = fields.extra;
+    const bool asciiTitle = SearchText::isAscii(fields.title), asciiText = SearchText::isAscii(fields.text),
+               asciiExtra = SearchText::isAscii(fields.extra);
+    if (!asciiTitle || !asciiText || !asciiExtra) {
+        entry.lowered = std::make_unique<Lowered>();
+        if (!asciiTitle) entry.lowered->title = fields.title.toLower();
+        if (!asciiText) entry.lowered->text = fields.text.toLower();
+        if (!asciiExtra) entry.lowered->extra = fields.extra.toLower();
+    }
+    entry.titleKey = TitleOrder::Key(TitleOrder::threadCollator(m_locale), fields.title);
     if (!m_searchesExtra) {
         auto group = m_groupOf.constFind(fields.extra);
         if (group == m_groupOf.cend()) {
@@ -107,9 +113,13 @@ int SearchIndex::addEntry(const Fields& fields) {
         entry.group = *group;
     }
     entry.live = true;
-    addGrams(entry.title, m_shortGrams, slot);
-    if (m_searchesExtra) addGrams(entry.extra, m_shortGrams, slot);
-    addGrams(entry.text, m_textGrams, slot);
+    const auto addGrams = [&](const QString& field, const QString* lowered, BitRows& rows) {
+        SearchText::forEachGram(lowered ? QStringView(*lowered) : QStringView(field), !lowered,
+                                [&](quint64 gram) { rows.set(filterRow(gram, rows.rows()), slot); });
+    };
+    addGrams(entry.title, asciiTitle ? nullptr : &entry.lowered->title, m_shortGrams);
+    if (m_searchesExtra) addGrams(entry.extra, asciiExtra ? nullptr : &entry.lowered->extra, m_shortGrams);
+    addGrams(entry.text, asciiText ? nullptr : &entry.lowered->text, m_textGrams);
     return slot;
 }
 
@@ -120,46 +130,99 @@ void SearchIndex::releaseEntry(int slot) {
     m_freeSlots.push_back(slot);
 }
 
-void SearchIndex::finishUpdate(std::vector<int> slotAt, const std::vector<int>& added) {
-    m_slotAt = std::move(slotAt);
-    m_groupAt.resize(m_slotAt.size());
-    m_positionsByID.clear();
-    m_positionsByID.reserve(m_slotAt.size());
-    for (size_t i = 0; i < m_slotAt.size(); ++i) {
-        const Entry& entry = entryAt(qsizetype(i));
-        m_groupAt[i] = entry.group;
-        m_positionsByID.emplace_back(qHash(entry.id), int(i));
-    }
-    std::sort(m_positionsByID.begin(), m_positionsByID.end());
+SearchIndex::Row SearchIndex::rowOf(int slot) const {
+    const Entry& e = m_entries[size_t(slot)];
+    const Lowered* lowered = e.lowered.get();
+    return Row{e.id.constData(), e.title.constData(), e.text.constData(), e.extra.constData(),
+               qint32(e.id.size()), qint32(e.title.size()), qint32(e.text.size()), qint32(e.extra.size()),
+               slot, e.group, idHash(e.id),
+               quint8((!lowered || lowered->title.isNull() ? Row::asciiTitle : 0) |
+                      (!lowered || lowered->text.isNull() ? Row::asciiText : 0) |
+                      (!lowered || lowered->extra.isNull() ? Row::asciiExtra : 0))};
+}
 
-    // Title order: the entries that went or were made anew leave it, the new ones are placed.
+void SearchIndex::finishUpdate(std::vector<int> slotAt, const std::vector<int>& added) {
     std::vector<char> fresh(m_entries.size(), 0);
     for (const int slot : added) fresh[size_t(slot)] = 1;
-    std::erase_if(m_titleOrder, [&](int slot) { return !m_entries[size_t(slot)].live || fresh[size_t(slot)]; });
-    const auto before = [&](int a, int b) {
-        return m_entries[size_t(a)].titleKey->compare(*m_entries[size_t(b)].titleKey) < 0;
-    };
-    if (added.size() > 16 && added.size() * 8 > m_titleOrder.size()) {
-        m_titleOrder.insert(m_titleOrder.end(), added.begin(), added.end());
-        std::sort(m_titleOrder.begin(), m_titleOrder.end(), before);
+    // A record that kept its place keeps its row and its place among the ids.
+    const bool samePlaces = slotAt.size() == m_rows.size();
+    std::vector<size_t> changed;
+    std::vector<Row> rows(slotAt.size());
+    for (size_t i = 0; i < slotAt.size(); ++i) {
+        const int slot = slotAt[i];
+        if (samePlaces && m_rows[i].slot == slot && !fresh[size_t(slot)]) {
+            rows[i] = m_rows[i];
+            continue;
+        }
+        rows[i] = rowOf(slot);
+        changed.push_back(i);
+    }
+    if (samePlaces && changed.size() <= 64) {
+        for (const size_t i : changed) {
+            m_positionsByID.erase(std::lower_bound(m_positionsByID.begin(), m_positionsByID.end(),
+                                                   std::make_pair(m_rows[i].idHash, int(i))));
+            const auto pair = std::make_pair(rows[i].idHash, int(i));
+            m_positionsByID.insert(std::lower_bound(m_positionsByID.begin(), m_positionsByID.end(), pair), pair);
+        }
+        m_rows = std::move(rows);
     } else {
-        for (const int slot : added)
-            m_titleOrder.insert(std::upper_bound(m_titleOrder.begin(), m_titleOrder.end(), slot, before), slot);
+        m_rows = std::move(rows);
+        m_positionsByID.clear();
+        m_positionsByID.reserve(m_rows.size());
+        for (size_t i = 0; i < m_rows.size(); ++i) m_positionsByID.emplace_back(m_rows[i].idHash, int(i));
+        std::sort(m_positionsByID.begin(), m_positionsByID.end());
+    }
+    placeTitles(added, fresh);
+}
+
+void SearchIndex::placeTitles(const std::vector<int>& added, const std::vector<char>& fresh) {
+    const auto key = [&](int slot) -> const TitleOrder::Key& { return m_entries[size_t(slot)].titleKey; };
+    const auto before = [&](int a, int b) { return key(a).compare(key(b)) < 0; };
+    // Titles that went, or whose entries were made anew, leave the order; the title after a gap
+    // is compared with its new neighbour again (2: not known).
+    std::vector<int> order;
+    std::vector<char> differs;
+    order.reserve(m_titleOrder.size() + added.size());
+    differs.reserve(m_titleOrder.size() + added.size());
+    bool gap = false;
+    for (size_t k = 0; k < m_titleOrder.size(); ++k) {
+        const int slot = m_titleOrder[k];
+        if (!m_entries[size_t(slot)].live || fresh[size_t(slot)]) {
+            gap = true;
+            continue;
+        }
+        order.push_back(slot);
+        differs.push_back(gap ? 2 : m_titleDiffers[k]);
+        gap = false;
+    }
+    if (added.size() > 16 && added.size() * 8 > order.size()) {
+        order.insert(order.end(), added.begin(), added.end());
+        std::sort(order.begin(), order.end(), before);
+        differs.assign(order.size(), 2);
+    } else {
+        for (const int slot : added) {
+            const auto at = std::upper_bound(order.begin(), order.end(), slot, before) - order.begin();
+            order.insert(order.begin() + at, slot);
+            differs.insert(differs.begin() + at, 2);
+            if (size_t(at) + 1 < differs.size()) differs[size_t(at) + 1] = 2;
+        }
     }
     m_rankOfSlot.assign(m_entries.size(), 0);
     int rank = 0;
-    for (size_t k = 0; k < m_titleOrder.size(); ++k) {
-        if (k > 0 && m_entries[size_t(m_titleOrder[k - 1])].titleKey->compare(*m_entries[size_t(m_titleOrder[k])].titleKey) != 0)
-            ++rank;
-        m_rankOfSlot[size_t(m_titleOrder[k])] = rank;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (differs[k] == 2) differs[k] = k > 0 && key(order[k - 1]).compare(key(order[k])) != 0;
+        if (k > 0 && differs[k]) ++rank;
+        m_rankOfSlot[size_t(order[k])] = rank;
     }
+    m_titleOrder = std::move(order);
+    m_titleDiffers = std::move(differs);
 }
 
 SearchIndex::Matches SearchIndex::matches(const SearchText& needle) const {
     std::vector<quint32> shortRows, textRows;
     needle.forEachGram([&](quint64 gram) {
-        shortRows.push_back(rowOf(gram, kShortBits));
-        textRows.push_back(rowOf(gram, kTextBits));
+        shortRows.push_back(filterRow(gram, kShortBits));
+        textRows.push_back(filterRow(gram, kTextBits));
     });
     for (auto* rows : {&shortRows, &textRows}) {
         std::sort(rows->begin(), rows->end());
@@ -172,14 +235,21 @@ SearchIndex::Matches SearchIndex::matches(const SearchText& needle) const {
 }
 
 SearchIndex::FieldHits SearchIndex::hits(qsizetype position, const SearchText& needle, const Matches& matches) const {
-    const int slot = m_slotAt[size_t(position)];
-    const Entry& entry = m_entries[size_t(slot)];
+    const Row& row = m_rows[size_t(position)];
     FieldHits hits;
-    if (matches.mayHoldInShort(slot)) {
-        hits.titleBeginsWith = entry.title.startsWith(needle);
-        hits.titleContains = hits.titleBeginsWith || entry.title.contains(needle);
-        hits.extra = m_searchesExtra && entry.extra.contains(needle);
+    const auto lowered = [&]() -> const Lowered& { return *m_entries[size_t(row.slot)].lowered; };
+    if (Matches::test(matches.m_short, row.slot)) {
+        const bool ascii = row.ascii & Row::asciiTitle;
+        const QStringView title = ascii ? QStringView(row.title, row.titleSize) : QStringView(lowered().title);
+        hits.titleBeginsWith = SearchText::startsWith(title, ascii, needle);
+        hits.titleContains = hits.titleBeginsWith || SearchText::contains(title, ascii, needle);
+        if (m_searchesExtra) {
+            const bool asciiExtra = row.ascii & Row::asciiExtra;
+            hits.extra = SearchText::contains(asciiExtra ? QStringView(row.extra, row.extraSize) : QStringView(lowered().extra),
+                                              asciiExtra, needle);
+        }
     }
-    if (matches.mayHoldInText(slot)) hits.text = entry.text.contains(needle);
+    hits.textMayHold = Matches::test(matches.m_text, row.slot);
+    hits.asciiText = row.ascii & Row::asciiText;
     return hits;
 }

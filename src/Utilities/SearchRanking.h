@@ -36,8 +36,9 @@ inline qint64 finalScore(qint64 points, qsizetype recent, qsizetype recentCount)
 
 // The ranking of `items` over their index (brought up to date with them): the records that
 // `keep(i)` accepts; with a blank query all of them, recent ones first in recent order, then by
-// order and title; otherwise those with points, `pointsOf(i, needle, matches)`, by final score
-// and then title. Ties keep the order of `items`.
+// order and title; otherwise those with points, by final score and then title. Ties keep the
+// order of `items`. `pointsOf(i, hits, needle)` gives the points of a record's title and its
+// other fields but the text; a text's points are confirmed by the ranking as its rows are read.
 template <typename Item, typename Keep, typename PointsOf>
 RankedList<Item> rankIndexed(const QString& query, const QList<Item>& items, const SearchIndex& index,
                              const QStringList& recentIDs, Keep keep, PointsOf pointsOf) {
@@ -61,11 +62,19 @@ RankedList<Item> rankIndexed(const QString& query, const QList<Item>& items, con
     const SearchIndex::Matches matches = index.matches(w);
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (!keep(i)) continue;
-        const int points = pointsOf(i, w, matches);
-        if (points == 0) continue;
-        keys.push_back({-finalScore(points, recent[size_t(i)], recentIDs.size()), 0, index.titleRank(i), int(i)});
+        const SearchIndex::FieldHits hits = index.hits(i, w, matches);
+        const int points = pointsOf(i, hits, w);
+        if (points == 0 && !hits.textMayHold) continue;
+        quint8 pending = 0;
+        if (hits.textMayHold)
+            pending = RankKey::textUnconfirmed | (points == 0 ? RankKey::nothingElse : 0) | (hits.asciiText ? RankKey::asciiText : 0);
+        const int best = points + (hits.textMayHold ? RankingWeights::text : 0);
+        keys.push_back({-finalScore(best, recent[size_t(i)], recentIDs.size()), 0, index.titleRank(i), int(i), pending});
     }
-    return RankedList<Item>(items, std::move(keys));
+    auto confirm = [w](const Item& item, bool ascii) {
+        return ascii ? SearchText::contains(item.text, true, w) : SearchText(item.text).contains(w);
+    };
+    return RankedList<Item>(items, std::move(keys), std::move(confirm), RankingWeights::text);
 }
 
 // One candidate of the plain algorithm; `recent` is its recent position, -1 when not recent.

@@ -4,10 +4,10 @@
 #include <QStringView>
 
 // A field as the rankers search it: its lowercased text (the Unicode default mapping, the same
-// for every locale). A field of ASCII only is kept as written and lowered while it is read, which
-// gives the same text without a copy; any other field is lowered once with QString::toLower().
-// The field as written is kept too (it shares the record's data), so that an unchanged record is
-// recognised by its data alone.
+// for every locale). A field of ASCII only is searched as written and lowered while it is read,
+// which gives the same text without a copy; any other field is lowered once with
+// QString::toLower(). The static forms take such a text and whether it is the ASCII field as
+// written (true) or a lowered one (false).
 class SearchText {
 public:
     SearchText() = default;
@@ -15,22 +15,28 @@ public:
     // A needle: a text already lowercased, used as it is.
     static SearchText needle(const QString& lowered);
 
-    // The field as written.
-    const QString& source() const { return m_source; }
     bool isAscii() const { return m_ascii; }
+    // The text the static forms take.
+    QStringView searched() const { return m_ascii ? QStringView(m_source) : QStringView(m_lowered); }
 
     // Whether the lowered text begins with, or holds, `needle`: a lowercased text, not empty.
-    bool startsWith(const SearchText& needle) const;
-    bool contains(const SearchText& needle) const;
+    bool startsWith(const SearchText& needle) const { return startsWith(searched(), m_ascii, needle); }
+    bool contains(const SearchText& needle) const { return contains(searched(), m_ascii, needle); }
+    static bool startsWith(QStringView text, bool ascii, const SearchText& needle);
+    static bool contains(QStringView text, bool ascii, const SearchText& needle);
+
+    static bool isAscii(QStringView text);
+    // Whether `needle` occurs in `text`, code unit by code unit (QStringView::contains, faster
+    // for the short needles that people type).
+    static bool containsUnits(QStringView text, QStringView needle);
 
     // Calls visit(hash) for each pair and each triple of consecutive code units of the lowered
     // text (a triple's hash has its top bit set).
     template <typename Visit>
-    void forEachGram(Visit visit) const {
-        const QStringView text = lowered();
+    static void forEachGram(QStringView text, bool ascii, Visit visit) {
         const char16_t* s = text.utf16();
         const qsizetype n = text.size();
-        const auto unit = [&](qsizetype i) -> quint64 { return m_ascii ? asciiLower(s[i]) : s[i]; };
+        const auto unit = [&](qsizetype i) -> quint64 { return ascii ? asciiLower(s[i]) : s[i]; };
         if (n < 2) return;
         quint64 previous = unit(0), current = unit(1);
         for (qsizetype i = 1; i < n; ++i) {
@@ -44,16 +50,14 @@ public:
             }
         }
     }
-
-    // Whether `needle` occurs in `text`, code unit by code unit (QStringView::contains, faster
-    // for the short needles that people type).
-    static bool containsUnits(QStringView text, QStringView needle);
+    template <typename Visit>
+    void forEachGram(Visit visit) const {
+        forEachGram(searched(), m_ascii, visit);
+    }
 
     static char16_t asciiLower(char16_t unit) { return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit; }
 
 private:
-    QStringView lowered() const { return m_ascii ? QStringView(m_source) : QStringView(m_lowered); }
-
     QString m_source;
     QString m_lowered; // null when the field is ASCII
     bool m_ascii = true;

@@ -38,10 +38,8 @@ RankedList<SkillItem> SkillSearchRanker::rankedSkills(const QString& query, cons
         const SkillItem& skill = skills[i];
         return SearchIndex::Fields{skill.id, skill.title, skill.text, sourceFilenameOf(skill)};
     });
-    const auto pointsOf = [&](qsizetype i, const SearchText& needle, const SearchIndex::Matches& matches) {
-        const SearchIndex::FieldHits hits = index.hits(i, needle, matches);
-        return titlePoints(hits.titleBeginsWith, hits.titleContains) + (hits.extra ? RankingWeights::sourceFilename : 0) +
-               (hits.text ? RankingWeights::text : 0);
+    const auto pointsOf = [](qsizetype, const SearchIndex::FieldHits& hits, const SearchText&) {
+        return titlePoints(hits.titleBeginsWith, hits.titleContains) + (hits.extra ? RankingWeights::sourceFilename : 0);
     };
     return rankIndexed(query, skills, index, recentIDs, everySkill, pointsOf);
 }

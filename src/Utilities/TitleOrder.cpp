@@ -15,8 +15,8 @@ const QCollator& threadCollator(const QLocale& locale) {
 }
 
 Key::Key(const QCollator& collator, const QString& title) {
-    if (collator.locale().language() == QLocale::C) m_folded = foldedKey(title);
-    else m_collated.emplace(collator.sortKey(title));
+    if (collator.locale().language() == QLocale::C) m_key = foldedKey(title);
+    else m_key = collator.sortKey(title);
 }
 
 QString foldedKey(const QString& title) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 #include <vector>
 
 // The locale's case-insensitive comparison of titles, and sort keys that order exactly as it does.
@@ -28,17 +29,18 @@ QString foldedKey(const QString& title);
 // key is foldedKey().
 class Key {
 public:
+    Key() = default;
     Key(const QCollator& collator, const QString& title);
 
-    // <0, 0 or >0 as the collator's compare() of the two titles.
+    // <0, 0 or >0 as the collator's compare() of the two titles (keys of one collator).
     int compare(const Key& other) const {
-        if (m_collated) return m_collated->compare(*other.m_collated);
-        return QString::compare(m_folded, other.m_folded, Qt::CaseSensitive);
+        if (const auto* collated = std::get_if<QCollatorSortKey>(&m_key))
+            return collated->compare(std::get<QCollatorSortKey>(other.m_key));
+        return QString::compare(std::get<QString>(m_key), std::get<QString>(other.m_key), Qt::CaseSensitive);
     }
 
 private:
-    QString m_folded;
-    std::optional<QCollatorSortKey> m_collated;
+    std::variant<QString, QCollatorSortKey> m_key;
 };
 
 // The keys of many titles.
