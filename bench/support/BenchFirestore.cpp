@@ -46,9 +46,9 @@ private:
             const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("pageToken"));
             const QList<QByteArray> pages = m_pages->value(collection, {QByteArrayLiteral("{}")});
             const QByteArray body = pages.value(token.isEmpty() ? 0 : token.mid(5).toInt(), QByteArrayLiteral("{}"));
+            // One write: a head sent apart from its body waits for the peer's delayed acknowledgement.
             m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\n\r\n");
-            m_socket->write(body);
+                            QByteArray::number(body.size()) + "\r\n\r\n" + body);
         }
     }
     QTcpSocket* m_socket;

@@ -5,7 +5,8 @@
 void BenchSummary::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+        const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+        if (!single && (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")) continue;
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty()) name += "/" + run.run_name.args;
         m_medians[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
@@ -37,9 +38,12 @@ void BenchSummary::print(const std::string& title, const std::vector<Line>& line
             continue;
         }
         char value[32], base[32] = "", ratio[16] = "";
-        std::snprintf(value, sizeof value, isTime ? "%.3f ms" : "%.1f", measured);
+        const auto format = [](char* out, size_t size, double v, bool time) {
+            std::snprintf(out, size, time ? "%.3f ms" : v < 100 ? "%.3f" : "%.1f", v);
+        };
+        format(value, sizeof value, measured, isTime);
         if (baseline > 0) {
-            std::snprintf(base, sizeof base, line.baseline.find(':') == std::string::npos ? "%.3f ms" : "%.1f", baseline);
+            format(base, sizeof base, baseline, line.baseline.find(':') == std::string::npos);
             std::snprintf(ratio, sizeof ratio, "%.2fx", measured / baseline);
         }
         std::printf("%-58s %12s   %-36s %12s %8s   %s\n", line.figure.c_str(), value, line.baseline.c_str(), base, ratio,

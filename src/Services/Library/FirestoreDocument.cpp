@@ -1,6 +1,7 @@
 #include "Services/Library/FirestoreDocument.h"
 
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/ParallelChunks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -29,36 +31,41 @@ struct StoredField {
 std::mutex spareMutex;
 std::unique_ptr<simdjson::dom::document> spareJson;
 
-std::unique_ptr<simdjson::dom::document> takeJson() {
+// Shared by the storages of one answer; the last one to go gives it back as the spare.
+std::shared_ptr<simdjson::dom::document> takeJson() {
+    std::unique_ptr<simdjson::dom::document> json;
     {
         const std::lock_guard lock(spareMutex);
-        if (spareJson) return std::move(spareJson);
+        json = std::move(spareJson);
     }
-    return std::make_unique<simdjson::dom::document>();
+    if (!json) json = std::make_unique<simdjson::dom::document>();
+    return std::shared_ptr<simdjson::dom::document>(json.release(), [](simdjson::dom::document* done) {
+        const std::lock_guard lock(spareMutex);
+        if (!spareJson) spareJson.reset(done);
+        else delete done;
+    });
 }
 } // namespace
 
 struct FirestoreDocumentStorage {
-    std::unique_ptr<simdjson::dom::document> json; // holds the UTF-8 texts of the fast path
+    std::shared_ptr<simdjson::dom::document> json; // holds the UTF-8 texts of the fast path
     std::deque<QString> texts;                     // the texts of Qt's path
     std::vector<QString> names;
     std::vector<StoredField> fields;
-
-    FirestoreDocumentStorage() = default;
-    FirestoreDocumentStorage(const FirestoreDocumentStorage&) = delete;
-    FirestoreDocumentStorage& operator=(const FirestoreDocumentStorage&) = delete;
-    ~FirestoreDocumentStorage() {
-        if (!json) return;
-        const std::lock_guard lock(spareMutex);
-        if (!spareJson) spareJson = std::move(json);
-    }
 };
 
 const FirestoreReadValue* FirestoreDocument::field(QStringView fieldName) const {
     if (!storage) return nullptr;
+    // Names repeat across the documents of an answer: find the name once, then its field.
+    const auto& names = storage->names;
+    quint32 name = 0;
+    while (name < names.size() && !(names[name].size() == fieldName.size() &&
+                                     std::memcmp(names[name].constData(), fieldName.data(), size_t(fieldName.size()) * 2) == 0))
+        ++name;
+    if (name == names.size()) return nullptr;
     for (quint32 i = firstField; i < firstField + fieldCount; ++i) {
         const StoredField& stored = storage->fields[i];
-        if (storage->names[stored.name] == fieldName) return &stored.value;
+        if (stored.name == name) return &stored.value;
     }
     return nullptr;
 }
@@ -216,14 +223,21 @@ public:
 
     // Fills the document's fields and id; its storage is set by the caller.
     void readDocument(simdjson::dom::object object, FirestoreDocument& document) {
-        std::string_view name;
-        if (object["name"].get(name) == simdjson::SUCCESS) {
-            if (auto piece = lastPiece(name)) document.id = FirestoreReadText{*piece, nullptr};
-        }
         document.firstField = static_cast<quint32>(m_storage.fields.size());
-        simdjson::dom::object fields;
-        if (object["fields"].get(fields) == simdjson::SUCCESS) {
-            for (auto [key, member] : fields) m_storage.fields.push_back({nameIndex(key), readValue(member)});
+        // One pass over the members; the first "name" and the first "fields" count.
+        bool named = false, filled = false;
+        for (auto [key, member] : object) {
+            if (!named && key == "name") {
+                named = true;
+                std::string_view name;
+                if (member.get(name) != simdjson::SUCCESS) continue;
+                if (auto piece = lastPiece(name)) document.id = FirestoreReadText{*piece, nullptr};
+            } else if (!filled && key == "fields") {
+                filled = true;
+                simdjson::dom::object fields;
+                if (member.get(fields) != simdjson::SUCCESS) continue;
+                for (auto [fieldName, value] : fields) m_storage.fields.push_back({nameIndex(fieldName), readValue(value)});
+            }
         }
         document.fieldCount = static_cast<quint32>(m_storage.fields.size()) - document.firstField;
     }
@@ -283,8 +297,11 @@ public:
         document.firstField = static_cast<quint32>(m_storage.fields.size());
         const QJsonObject fields = object.value(QLatin1String("fields")).toObject();
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            m_storage.names.push_back(it.key());
-            m_storage.fields.push_back({static_cast<quint32>(m_storage.names.size() - 1), readValue(it.value())});
+            // Each name once, as the fast path keeps them: a field is found by its name's index.
+            const QString key = it.key();
+            auto known = std::find(m_storage.names.begin(), m_storage.names.end(), key);
+            if (known == m_storage.names.end()) known = m_storage.names.insert(known, key);
+            m_storage.fields.push_back({static_cast<quint32>(known - m_storage.names.begin()), readValue(it.value())});
         }
         document.fieldCount = static_cast<quint32>(m_storage.fields.size()) - document.firstField;
     }
@@ -364,16 +381,23 @@ FirestoreDocumentPage decodePage(const QByteArray& body) {
             bool allObjects = true;
             for (auto element : documents) allObjects = allObjects && element.is_object();
             if (allObjects) {
-                FastReader reader(*storage);
-                page.documents.resize(static_cast<qsizetype>(documents.size()));
-                auto document = page.documents.begin();
-                for (auto element : documents) {
-                    reader.readDocument(element.get_object().value_unsafe(), *document);
-                    document->storage = storage;
-                    if (document == page.documents.begin())
-                        storage->fields.reserve(size_t(document->fieldCount) * documents.size());
-                    ++document;
-                }
+                // A long answer is read on several threads, each chunk into a storage of its own.
+                std::vector<simdjson::dom::object> objects;
+                objects.reserve(documents.size());
+                for (auto element : documents) objects.push_back(element.get_object().value_unsafe());
+                page.documents.resize(static_cast<qsizetype>(objects.size()));
+                FirestoreDocument* out = page.documents.data();
+                const std::shared_ptr<simdjson::dom::document> json = storage->json;
+                ParallelChunks::run(ParallelChunks::bounds(page.documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
+                    auto chunk = begin == 0 ? storage : std::make_shared<FirestoreDocumentStorage>();
+                    chunk->json = json;
+                    FastReader reader(*chunk);
+                    for (qsizetype i = begin; i < end; ++i) {
+                        reader.readDocument(objects[size_t(i)], out[i]);
+                        out[i].storage = chunk;
+                        if (i == begin) chunk->fields.reserve(size_t(out[i].fieldCount) * size_t(end - begin));
+                    }
+                });
             }
         }
         std::string_view token;

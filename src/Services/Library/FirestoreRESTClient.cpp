@@ -7,10 +7,9 @@
 #include <QJsonObject>
 #include <QSet>
 
-FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout,
-                                         std::shared_ptr<Worker> worker)
+FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout)
     : m_endpoints(std::move(endpoints)), m_projectID(std::move(projectID)), m_timeout(timeout),
-      m_worker(std::move(worker)), m_network(std::make_unique<QNetworkAccessManager>()) {}
+      m_network(std::make_unique<NetworkThread>()) {}
 
 FirestoreRESTClient::~FirestoreRESTClient() = default;
 
@@ -44,44 +43,46 @@ FirestoreRESTError FirestoreRESTClient::decodeFirestoreError(const QByteArray& b
     return FirestoreRESTError::apiError(QStringLiteral("Firestore returned HTTP %1.").arg(statusCode));
 }
 
-QCoro::Task<QByteArray> FirestoreRESTClient::send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields,
-                                                  QString idToken) {
+QNetworkRequest FirestoreRESTClient::request(const QUrl& url, const QString& idToken, const FirestoreFields* fields,
+                                             QByteArray* body) {
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + idToken.toUtf8());
-    QByteArray body;
     if (fields) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        body = QJsonDocument(QJsonObject{{QStringLiteral("fields"), firestoreFieldsObject(*fields)}})
-                   .toJson(QJsonDocument::Compact);
+        *body = QJsonDocument(QJsonObject{{QStringLiteral("fields"), firestoreFieldsObject(*fields)}})
+                    .toJson(QJsonDocument::Compact);
     }
-    const auto answer = co_await HTTPExchange::send(*m_network, request, method, body, m_timeout);
+    return request;
+}
+
+// On the client's network thread.
+namespace {
+// The body of a 2xx answer; any other answer thrown as its error.
+QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
+                                 QByteArray body, std::chrono::milliseconds timeout) {
+    const auto answer = co_await HTTPExchange::send(network, request, method, body, timeout);
     if (!answer) throw FirestoreRESTError::invalidResponse();
-    if (answer->statusCode < 200 || answer->statusCode > 299) throw decodeFirestoreError(answer->body, answer->statusCode);
+    if (answer->statusCode < 200 || answer->statusCode > 299)
+        throw FirestoreRESTClient::decodeFirestoreError(answer->body, answer->statusCode);
     co_return answer->body;
 }
 
-QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStringList collectionSegments,
-                                                                          QString idToken) {
-    const QUrl base = documentsURL(collectionSegments);
-    const std::shared_ptr<Worker> worker = m_worker;
+QCoro::Task<QList<FirestoreDocument>> listPages(QNetworkAccessManager& network, QNetworkRequest request,
+                                                std::chrono::milliseconds timeout) {
+    const QUrl base = request.url();
     QList<FirestoreDocument> documents;
     QString pageToken;
     QSet<QString> seenTokens;
     // Every page, so that a large library is never shown cut short.
     for (;;) {
         QUrl url = base;
-        QString query = QStringLiteral("pageSize=%1").arg(pageSize);
+        QString query = QStringLiteral("pageSize=%1").arg(FirestoreRESTClient::pageSize);
         if (!pageToken.isEmpty())
             query += QStringLiteral("&pageToken=") + QString::fromLatin1(QUrl::toPercentEncoding(pageToken));
         url.setQuery(query);
-        QByteArray body = co_await send(url, "GET", std::nullopt, idToken);
-        // A page can be megabytes: it is parsed off the main thread.
-        auto decode = [answer = std::move(body)]() mutable {
-            const QByteArray local = std::move(answer);
-            return FirestoreDocumentDecoder::decodePage(local);
-        };
-        QCoro::Task<FirestoreDocumentPage> decoding = runOnWorker(worker, std::move(decode));
-        FirestoreDocumentPage page = co_await decoding;
+        request.setUrl(url);
+        const QByteArray body = co_await exchange(network, request, "GET", QByteArray(), timeout);
+        FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
         if (documents.isEmpty()) documents = std::move(page.documents);
         else documents.append(std::move(page.documents));
         if (page.nextPageToken.isEmpty()) break;
@@ -93,14 +94,37 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStrin
     co_return documents;
 }
 
+QCoro::Task<FirestoreDocument> create(QNetworkAccessManager& network, QNetworkRequest request, QByteArray body,
+                                      std::chrono::milliseconds timeout) {
+    const QByteArray answer = co_await exchange(network, request, "POST", body, timeout);
+    co_return FirestoreDocumentDecoder::decodeDocument(answer);
+}
+
+QCoro::Task<bool> set(QNetworkAccessManager& network, QNetworkRequest request, QByteArray body,
+                      std::chrono::milliseconds timeout) {
+    co_await exchange(network, request, "PATCH", body, timeout);
+    co_return true;
+}
+} // namespace
+
+QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStringList collectionSegments,
+                                                                          QString idToken) {
+    const QNetworkRequest list = request(documentsURL(collectionSegments), idToken, nullptr, nullptr);
+    QCoro::Task<QList<FirestoreDocument>> listing = m_network->run(listPages, list, m_timeout);
+    co_return co_await listing;
+}
+
 QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList collectionSegments, FirestoreFields fields,
                                                                    QString idToken) {
-    const QUrl url = documentsURL(collectionSegments);
-    const QByteArray body = co_await send(url, "POST", std::move(fields), idToken);
-    co_return FirestoreDocumentDecoder::decodeDocument(body);
+    QByteArray body;
+    const QNetworkRequest post = request(documentsURL(collectionSegments), idToken, &fields, &body);
+    QCoro::Task<FirestoreDocument> creating = m_network->run(create, post, body, m_timeout);
+    co_return co_await creating;
 }
 
 QCoro::Task<> FirestoreRESTClient::setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) {
-    const QUrl url = documentsURL(documentSegments);
-    co_await send(url, "PATCH", std::move(fields), idToken);
+    QByteArray body;
+    const QNetworkRequest patch = request(documentsURL(documentSegments), idToken, &fields, &body);
+    QCoro::Task<bool> setting = m_network->run(set, patch, body, m_timeout);
+    co_await setting;
 }

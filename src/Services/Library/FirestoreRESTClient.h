@@ -3,9 +3,9 @@
 #include "Models/Endpoints.h"
 #include "Protocols/FirestoreDocumentClient.h"
 #include "Services/Library/FirestoreRESTError.h"
-#include "Utilities/Worker.h"
+#include "Utilities/NetworkThread.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QUrl>
 
 #include <chrono>
@@ -16,10 +16,9 @@ class FirestoreRESTClient final : public FirestoreDocumentClient {
 public:
     static constexpr int pageSize = 500;
 
-    // List answers are decoded on `worker`.
+    // Requests are sent, and answers received and decoded, on a thread of the client's own.
     FirestoreRESTClient(Endpoints endpoints, QString projectID,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(60),
-                        std::shared_ptr<Worker> worker = Worker::system());
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
     ~FirestoreRESTClient() override;
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;
@@ -38,11 +37,11 @@ public:
     static FirestoreRESTError decodeFirestoreError(const QByteArray& body, int statusCode);
 
 private:
-    QCoro::Task<QByteArray> send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields, QString idToken);
+    // The request and its body, built on the calling thread.
+    static QNetworkRequest request(const QUrl& url, const QString& idToken, const FirestoreFields* fields, QByteArray* body);
 
     Endpoints m_endpoints;
     QString m_projectID;
     std::chrono::milliseconds m_timeout;
-    std::shared_ptr<Worker> m_worker;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<NetworkThread> m_network;
 };

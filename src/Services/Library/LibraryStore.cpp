@@ -1,6 +1,10 @@
 #include "Services/Library/LibraryStore.h"
 
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/ParallelChunks.h"
+
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 QString stringOr(const FirestoreDocument& document, QStringView field, const QString& fallback) {
@@ -34,14 +38,6 @@ QList<T> keepingUnchanged(QList<T> loaded, const QList<T>& previous) {
     return same ? previous : loaded;
 }
 
-template <typename T, typename Make>
-QList<T> mapped(const QList<FirestoreDocument>& documents, Make make) {
-    QList<T> items;
-    items.reserve(documents.size());
-    for (const auto& document : documents) items.append(make(document));
-    return items;
-}
-
 bool isCancellation(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
@@ -52,6 +48,21 @@ bool isCancellation(const std::exception_ptr& error) {
     return false;
 }
 } // namespace
+
+// Texts that repeat across documents (a prompt's category id), each made once and shared.
+class LibraryStore::RepeatedTexts {
+public:
+    std::optional<QString> read(const FirestoreReadValue* value) {
+        if (!value || !value->has(FirestoreReadValue::stringMember) || value->stringValue.utf16)
+            return FirestoreDocument::readString(value);
+        auto known = m_texts.find(value->stringValue.utf8);
+        if (known == m_texts.end()) known = m_texts.emplace(value->stringValue.utf8, value->stringValue.toString()).first;
+        return known->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> m_texts; // views into the answer
+};
 
 LibraryStore::LibraryStore(std::shared_ptr<FirestoreDocumentClient> firestore, std::shared_ptr<IDTokenProvider> tokens,
                            QString logicalLibraryAppID, QUrl publicShareBaseURL, std::shared_ptr<Clock> clock,
@@ -77,12 +88,15 @@ PromptCategory LibraryStore::makeCategory(const FirestoreDocument& document) {
     return category;
 }
 
-PromptItem LibraryStore::makePrompt(const FirestoreDocument& document) {
+PromptItem LibraryStore::makePrompt(const FirestoreDocument& document) { return makePrompt(document, nullptr); }
+
+PromptItem LibraryStore::makePrompt(const FirestoreDocument& document, RepeatedTexts* repeated) {
     PromptItem prompt;
     prompt.id = FirestoreDocument::documentID(document);
     prompt.title = stringOr(document, u"title", QStringLiteral("Untitled Prompt"));
     prompt.text = stringOr(document, u"text", QString());
-    prompt.categoryID = stringOr(document, u"categoryId", QString());
+    const FirestoreReadValue* category = document.field(u"categoryId");
+    prompt.categoryID = (repeated ? repeated->read(category) : FirestoreDocument::readString(category)).value_or(QString());
     prompt.order = FirestoreDocument::readInt(document.field(u"order"));
     prompt.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
     return prompt;
@@ -208,12 +222,26 @@ QCoro::Task<> LibraryStore::runRefresh(QPointer<LibraryStore> store, QString use
     store->publishLoaded(std::move(lists));
 }
 
+// The records of the documents, made on several threads for a large list.
+template <typename T, typename Make>
+QList<T> LibraryStore::mapped(const QList<FirestoreDocument>& documents, Make make) {
+    QList<T> items(documents.size());
+    T* out = items.data();
+    const FirestoreDocument* in = documents.constData();
+    ParallelChunks::run(ParallelChunks::bounds(documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
+        RepeatedTexts repeated;
+        for (qsizetype i = begin; i < end; ++i) out[i] = make(in[i], repeated);
+    });
+    return items;
+}
+
 LibraryStore::Lists LibraryStore::mapLoaded(const LibraryOrdering& ordering, const Lists& previous,
                                             const QList<FirestoreDocument>& categoryDocuments,
                                             const QList<FirestoreDocument>& promptDocuments,
                                             const QList<FirestoreDocument>& skillDocuments) {
-    Lists lists{mapped<PromptCategory>(categoryDocuments, makeCategory), mapped<PromptItem>(promptDocuments, makePrompt),
-                mapped<SkillItem>(skillDocuments, makeSkill)};
+    Lists lists{mapped<PromptCategory>(categoryDocuments, [](const FirestoreDocument& d, RepeatedTexts&) { return makeCategory(d); }),
+                mapped<PromptItem>(promptDocuments, [](const FirestoreDocument& d, RepeatedTexts& r) { return makePrompt(d, &r); }),
+                mapped<SkillItem>(skillDocuments, [](const FirestoreDocument& d, RepeatedTexts&) { return makeSkill(d); })};
     ordering.sort(lists.categories);
     ordering.sort(lists.prompts);
     ordering.sort(lists.skills);

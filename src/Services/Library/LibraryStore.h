@@ -77,24 +77,29 @@ public:
     // "<user>_<item>_<milliseconds since 1970>".
     QString shareDocumentID(const QString& userID, const QString& contentID) const;
 
-    void sortCategories(QList<PromptCategory>& items) const;
-    void sortPrompts(QList<PromptItem>& items) const;
-    void sortSkills(QList<SkillItem>& items) const;
-
-private:
-    QStringList userCollection(const QString& userID, const QString& collection) const;
-    QStringList shareDocument(const QString& collection, const QString& shareID) const;
     struct Lists {
         QList<PromptCategory> categories;
         QList<PromptItem> prompts;
         QList<SkillItem> skills;
     };
     // The lists of three answers, mapped and sorted; each item equal to one of `previous` is that
-    // item, and a list equal to its previous one is that list. Runs on the worker.
+    // item (sharing its data), and a list equal to its previous one is that list. Any thread.
     static Lists mapLoaded(const LibraryOrdering& ordering, const Lists& previous,
                            const QList<FirestoreDocument>& categoryDocuments,
                            const QList<FirestoreDocument>& promptDocuments,
                            const QList<FirestoreDocument>& skillDocuments);
+
+    void sortCategories(QList<PromptCategory>& items) const;
+    void sortPrompts(QList<PromptItem>& items) const;
+    void sortSkills(QList<SkillItem>& items) const;
+
+private:
+    class RepeatedTexts;
+    static PromptItem makePrompt(const FirestoreDocument& document, RepeatedTexts* repeated);
+    template <typename T, typename Make>
+    static QList<T> mapped(const QList<FirestoreDocument>& documents, Make make);
+    QStringList userCollection(const QString& userID, const QString& collection) const;
+    QStringList shareDocument(const QString& collection, const QString& shareID) const;
     void publishLoaded(Lists lists);
     QCoro::Task<QUrl> share(QString queryItemName, QString collection, QString contentID, FirestoreFields fields);
     struct CreatedDocument {
