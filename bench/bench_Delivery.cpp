@@ -1,13 +1,11 @@
 // Delivery into real target applications (run under the test harness's desktop:
 // tests/harness/run-tests.sh BUILD -R bench_Delivery -V). Figures:
-//  - accessibility path: from the insert call to the text being present in the target;
-//  - paste path: the time beyond its two fixed 180 ms waits, the text present in the target.
-#include "Services/Delivery/AccessibilityService.h"
-#include "Services/Delivery/InsertionService.h"
-#include "System/linux/AtspiAccessibility.h"
-#include "System/linux/EwmhWorkspace.h"
-#include "System/linux/X11Pasteboard.h"
-#include "System/linux/XTestKeyStrokes.h"
+//  - accessibility path: from the insert call to the text being present in the target, the
+//    read-back of the field included;
+//  - the read-back alone: one read of the field's text;
+//  - paste path: the time beyond its two fixed waits (DeliveryWaits), the text present in a
+//    target that asks for it at once.
+#include "support/RealDelivery.h"
 #include "support/TargetProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -23,16 +21,7 @@
 #include <vector>
 
 namespace {
-struct Desktop {
-    std::shared_ptr<AtspiAccessibility> accessibility = std::make_shared<AtspiAccessibility>();
-    std::shared_ptr<EwmhWorkspace> workspace = std::make_shared<EwmhWorkspace>();
-    std::shared_ptr<AccessibilityService> service = std::make_shared<AccessibilityService>(accessibility, workspace);
-    InsertionMethod method = InsertionMethod::hybrid;
-    InsertionService insertion{
-        InsertionService::Inputs{[] { return true; }, [] { return true; }, [this] { return method; }},
-        InsertionService::Roles{service, std::make_shared<X11Pasteboard>(), std::make_shared<XTestKeyStrokes>(), workspace}};
-};
-Desktop* desktop = nullptr;
+RealDelivery* desktop = nullptr;
 
 std::shared_ptr<FocusedTarget> capture(TargetProcess& app) {
     app.focus(QStringLiteral("line"));
@@ -61,7 +50,7 @@ void deliver(benchmark::State& state, TargetProcess::Kind kind, InsertionMethod 
         return;
     }
     desktop->method = method;
-    const double fixedWaits = method == InsertionMethod::clipboardPaste ? 2 * InsertionService::pasteWait.count() / 1000.0 : 0;
+    const double fixedWaits = method == InsertionMethod::clipboardPaste ? (DeliveryWaits::beforeStroke + DeliveryWaits::afterStroke).count() / 1000.0 : 0;
     std::vector<double> times;
     for (auto _ : state) {
         app.set(QStringLiteral("line"), QStringLiteral("start "));
@@ -83,14 +72,47 @@ void deliver(benchmark::State& state, TargetProcess::Kind kind, InsertionMethod 
     state.counters["max_ms"] = times.empty() ? 0 : times.back();
 }
 
+void readBack(benchmark::State& state, TargetProcess::Kind kind) {
+    TargetProcess app(kind, QStringLiteral("Benchmark Target"));
+    auto target = app.isReady() ? capture(app) : nullptr;
+    if (!target) {
+        state.SkipWithError("the target could not be captured");
+        return;
+    }
+    app.set(QStringLiteral("line"), QStringLiteral("start prompt"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        target->element->beginOperation();
+        QElapsedTimer timer;
+        timer.start();
+        const bool read = target->element->value() == QStringLiteral("start prompt");
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (!read) {
+            state.SkipWithError("the field did not read back");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        times.push_back(seconds * 1000);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+    state.counters["max_ms"] = times.empty() ? 0 : times.back();
+}
+
+void BM_ReadBack_Qt(benchmark::State& state) { readBack(state, TargetProcess::Kind::qt); }
+void BM_ReadBack_GTK(benchmark::State& state) { readBack(state, TargetProcess::Kind::gtk); }
 void BM_AccessibilityInsert_Qt(benchmark::State& state) { deliver(state, TargetProcess::Kind::qt, InsertionMethod::accessibility); }
 void BM_AccessibilityInsert_GTK(benchmark::State& state) { deliver(state, TargetProcess::Kind::gtk, InsertionMethod::accessibility); }
 void BM_PasteBeyondFixedWaits_Qt(benchmark::State& state) { deliver(state, TargetProcess::Kind::qt, InsertionMethod::clipboardPaste); }
+void BM_PasteBeyondFixedWaits_GTK(benchmark::State& state) { deliver(state, TargetProcess::Kind::gtk, InsertionMethod::clipboardPaste); }
 } // namespace
 
+BENCHMARK(BM_ReadBack_Qt)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBack_GTK)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccessibilityInsert_Qt)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccessibilityInsert_GTK)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteBeyondFixedWaits_Qt)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteBeyondFixedWaits_GTK)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -98,7 +120,7 @@ int main(int argc, char** argv) {
         std::puts("bench_Delivery needs the harness's X11 desktop; skipped");
         return 0;
     }
-    Desktop shared;
+    RealDelivery shared;
     desktop = &shared;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "System/AccessibleElement.h"
-#include "System/RunningApplication.h"
-
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -10,6 +7,9 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+
+class AccessibleElement;
+class RunningApplication;
 
 // The captured insertion target in another application. Shared by reference, never copied;
 // identified by `id`, fresh per capture.

@@ -22,17 +22,3 @@ struct RecentPromptRecord {
     static std::optional<RecentPromptRecord> fromJson(const QJsonValue& json);
 };
 size_t qHash(const RecentPromptRecord& record, size_t seed = 0);
-
-// One entry of the recently used skills.
-struct RecentSkillRecord {
-    QString id;
-    QString title;
-    QString preview;
-    QDateTime lastUsedAt;
-
-    friend bool operator==(const RecentSkillRecord&, const RecentSkillRecord&) = default;
-
-    QJsonObject toJson() const;
-    static std::optional<RecentSkillRecord> fromJson(const QJsonValue& json);
-};
-size_t qHash(const RecentSkillRecord& record, size_t seed = 0);

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "Models/FocusedTarget.h"
-#include "System/RunningApplication.h"
 
 #include <memory>
+
+class RunningApplication;
 
 // What the state hub needs of the accessibility service to find an insertion target.
 class FocusCapturing {

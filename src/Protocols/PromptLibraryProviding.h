@@ -3,11 +3,14 @@
 #include "Models/PromptCategory.h"
 #include "Models/PromptItem.h"
 #include "Models/SkillItem.h"
+#include "Models/SyncState.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QUrl>
+
+class ObservableObject;
 
 // What the state hub needs of the library store: its current lists (in library order), binding
 // to the signed-in user, and the three share operations (each writes a public share document and
@@ -18,6 +21,9 @@ public:
     virtual QList<PromptCategory> currentCategories() const = 0;
     virtual QList<PromptItem> currentPrompts() const = 0;
     virtual QList<SkillItem> currentSkills() const = 0;
+    virtual SyncState currentSyncState() const = 0;
+    // Announces every change of the lists and the sync state; views re-render on it.
+    virtual ObservableObject* announcer() { return nullptr; }
     virtual void bind(const QString& userID) = 0;
     virtual void unbind() = 0;
     virtual QCoro::Task<QUrl> sharePrompt(PromptItem prompt) = 0;

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "Models/PromptItem.h"
+#include "Models/RecentPromptRecord.h"
+#include "Models/RecentSkillRecord.h"
 #include "Models/SkillItem.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <optional>
 
-// The recent-usage store as the state hub uses it: record a use, read the ids newest first.
+class ObservableObject;
+
+// The recent-usage store as the hub and the views use it: record a use, read the uses newest first.
 class RecentUsageRecording {
 public:
     virtual ~RecentUsageRecording() = default;
@@ -16,4 +21,9 @@ public:
     virtual void record(const SkillItem& skill) = 0;
     virtual QStringList recentIDs() const = 0;
     virtual QStringList recentSkillIDs() const = 0;
+    // The records themselves, newest first.
+    virtual QList<RecentPromptRecord> recentPromptRecords() const = 0;
+    virtual QList<RecentSkillRecord> recentSkillRecords() const = 0;
+    // Announces every change of the lists; views re-render on it.
+    virtual ObservableObject* announcer() { return nullptr; }
 };

@@ -1,24 +1,20 @@
 #include "State/AppState.h"
 
-#include "Services/Delivery/AccessibilityService.h"
 #include "Services/Account/AuthService.h"
-#include "Services/Library/FirestoreRESTClient.h"
-#include "Services/Local/HotkeyService.h"
+#include "Services/Delivery/AccessibilityService.h"
 #include "Services/Delivery/InsertionService.h"
+#include "Services/Library/FirestoreRESTClient.h"
 #include "Services/Library/LibraryStore.h"
+#include "Services/Local/HotkeyService.h"
 #include "Services/Local/RecentUsageStore.h"
-#include "System/linux/AtspiAccessibility.h"
-#include "System/linux/EwmhWorkspace.h"
-#include "System/linux/X11FocusEventMonitor.h"
-#include "System/linux/X11Pasteboard.h"
-#include "System/linux/XTestKeyStrokes.h"
+#include "Services/Local/UserDefaults.h"
+#include "System/linux/LinuxSystem.h"
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/PromptTemplateParser.h"
 #include "Utilities/SkillSearchRanker.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 #include <QUuid>
@@ -51,7 +47,12 @@ RenderedPrompt renderedWithValues(const PromptItem& prompt, const QMap<QString, 
 }
 } // namespace
 
-AppState::AppState(Services services, QObject* parent) : ObservableObject(parent), m_services(std::move(services)) {
+AppState::AppState(Services services, QObject* parent)
+    : ObservableObject(parent), m_services(std::move(services)),
+      m_targets(TargetTracker::Inputs{m_services.permissions, m_services.accessibilityService, m_services.workspace,
+                                      m_services.focusEvents, m_services.clock, m_services.sleeper,
+                                      m_services.ownProcessID, m_services.ownBundleIdentifier}),
+      m_shareGate(std::make_unique<ShareGate>(*this)) {
     observeState();
     bootstrap();
 }
@@ -65,32 +66,32 @@ AppState& AppState::shared() {
 }
 
 AppState::Services AppState::makeSystemServices() {
+    const LinuxSystem& system = LinuxSystem::shared();
     Services s;
     s.configuration = AppConfiguration::load();
     // The two process-wide singletons are only referred to.
     s.preferences = std::shared_ptr<PreferenceStore>(std::shared_ptr<PreferenceStore>(), &PreferenceStore::shared());
-    s.permissions = std::make_shared<PermissionsService>();
+    s.permissions = std::make_shared<PermissionsService>(system.accessibilityTrust, system.eventPosting);
     s.recents = std::make_shared<RecentUsageStore>();
     s.hotkeyService = std::shared_ptr<HotkeyService>(std::shared_ptr<HotkeyService>(), &HotkeyService::shared());
-    s.launchAtLoginService = std::make_shared<LaunchAtLoginService>();
+    s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(system.loginItem);
     s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
 
     const FirebaseRuntimeConfiguration& firebase = s.configuration.firebase;
     auto account = std::make_shared<AuthService>(
         AuthService::Configuration{firebase.apiKey, firebase.clientID, firebase.reversedClientID, firebase.isConfigured(),
                                    s.configuration.endpoints},
-        AuthService::Dependencies::system());
+        AuthService::Dependencies{system.secureStore, &UserDefaults::standard(), system.webAuthentication, s.clock});
     s.authService = account;
     s.libraryStore = std::make_shared<LibraryStore>(
         std::make_shared<FirestoreRESTClient>(s.configuration.endpoints, firebase.projectID), account,
         s.configuration.logicalLibraryAppID, s.configuration.publicShareBaseURL);
     s.promptOptimizationService =
         std::make_shared<PromptOptimizationService>(s.configuration.endpoints, firebase.projectID, account);
-    s.updateService = std::make_shared<UpdateService>(s.configuration.endpoints.releaseFeed, QStringLiteral(KESTAVINE_VERSION));
+    s.updateService = std::make_shared<UpdateService>(s.configuration.endpoints.releaseFeed,
+                                                      QStringLiteral(KESTAVINE_VERSION), system.browser);
 
-    auto workspace = std::make_shared<EwmhWorkspace>();
-    auto pasteboard = std::make_shared<X11Pasteboard>();
-    auto accessibility = std::make_shared<AccessibilityService>(std::make_shared<AtspiAccessibility>(), workspace);
+    auto accessibility = std::make_shared<AccessibilityService>(system.accessibility, system.workspace);
     s.accessibilityService = accessibility;
     // Read afresh at every delivery.
     const std::shared_ptr<PermissionsService> permissions = s.permissions;
@@ -99,15 +100,12 @@ AppState::Services AppState::makeSystemServices() {
         InsertionService::Inputs{[permissions] { return permissions->accessibilityGranted(); },
                                  [permissions] { return permissions->postEventGranted(); },
                                  [preferences] { return preferences->preferredInsertionMethod(); }},
-        InsertionService::Roles{accessibility, pasteboard, std::make_shared<XTestKeyStrokes>(), workspace});
-    s.pasteboard = pasteboard;
-    s.workspace = workspace;
-
-    s.ownProcessID = QCoreApplication::applicationPid();
-    // Our windows carry the application name as their class, which the workspace reports as the
-    // bundle identifier.
-    if (const QString name = QCoreApplication::applicationName(); !name.isEmpty()) s.ownBundleIdentifier = name;
-    s.focusEvents = std::make_shared<X11FocusEventMonitor>(s.ownProcessID);
+        InsertionService::Roles{accessibility, system.pasteboard, system.keyStrokes, system.workspace});
+    s.pasteboard = system.pasteboard;
+    s.workspace = system.workspace;
+    s.focusEvents = system.focusEvents;
+    s.ownProcessID = system.ownProcessID;
+    s.ownBundleIdentifier = system.ownBundleIdentifier;
     return s;
 }
 
@@ -165,8 +163,8 @@ void AppState::bootstrap() {
     m_services.authService->start();
     m_services.permissions->refresh();
     registerHotkey();
-    startExternalFocusTracking();
-    rememberFrontmostApplication();
+    m_targets.startExternalFocusTracking();
+    m_targets.rememberFrontmostApplication();
 }
 
 // MARK: derived values
@@ -238,7 +236,7 @@ QString AppState::shortcutInUseMessage(const KeyboardShortcut& shortcut) {
 }
 
 void AppState::handlePaletteInvocation(bool allowCachedTarget) {
-    if (allowCachedTarget) rememberFrontmostApplication();
+    if (allowCachedTarget) m_targets.rememberFrontmostApplication();
     m_services.permissions->refresh();
     focusedTarget = resolvedInsertionTarget(allowCachedTarget);
     query = QString();
@@ -252,93 +250,7 @@ void AppState::handlePaletteInvocation(bool allowCachedTarget) {
 }
 
 std::shared_ptr<FocusedTarget> AppState::resolvedInsertionTarget(bool allowCachedTarget) {
-    std::shared_ptr<FocusedTarget> live;
-    if (m_services.permissions->accessibilityGranted()) live = m_services.accessibilityService->captureFocusedTarget();
-    if (auto usable = usableExternalTarget(std::move(live))) return usable;
-    if (!allowCachedTarget) return nullptr;
-    if (auto fromApplication = targetFromLastExternalApplication()) return fromApplication;
-    return freshLastExternalFocusedTarget();
-}
-
-std::shared_ptr<FocusedTarget> AppState::usableExternalTarget(std::shared_ptr<FocusedTarget> target) {
-    if (!target) return nullptr;
-    if (target->pid == m_services.ownProcessID) return nullptr;
-    if (target->bundleID && m_services.ownBundleIdentifier && *target->bundleID == *m_services.ownBundleIdentifier)
-        return nullptr;
-    m_lastExternalFocusedTarget = target;
-    m_lastExternalApplication = target->application;
-    return target;
-}
-
-std::shared_ptr<FocusedTarget> AppState::targetFromLastExternalApplication() {
-    if (!m_services.permissions->accessibilityGranted()) return nullptr;
-    const auto application = m_lastExternalApplication;
-    if (!application || application->isTerminated() || !isExternalApplication(application)) return nullptr;
-    if (auto focused = usableExternalTarget(m_services.accessibilityService->captureFocusedTarget(application)))
-        return focused;
-    return m_services.accessibilityService->applicationFallbackTarget(application);
-}
-
-std::shared_ptr<FocusedTarget> AppState::freshLastExternalFocusedTarget() const {
-    const auto target = m_lastExternalFocusedTarget;
-    if (!target) return nullptr;
-    // Monotonic: a wall-clock jump must neither revive nor expire a target.
-    const auto age = m_services.clock->monotonicNow() - target->capturedAtMonotonic;
-    if (age > externalTargetFreshness) return nullptr;
-    if (target->application && target->application->isTerminated()) return nullptr;
-    return target;
-}
-
-bool AppState::isExternalApplication(const std::shared_ptr<RunningApplication>& application) const {
-    if (!application) return false;
-    if (application->processIdentifier() == m_services.ownProcessID) return false;
-    if (!m_services.ownBundleIdentifier) return true;
-    const auto bundleID = application->bundleIdentifier();
-    return !(bundleID && *bundleID == *m_services.ownBundleIdentifier);
-}
-
-void AppState::rememberFrontmostApplication() {
-    auto frontmost = m_services.workspace->frontmostApplication();
-    if (frontmost && isExternalApplication(frontmost)) m_lastExternalApplication = std::move(frontmost);
-}
-
-void AppState::startExternalFocusTracking() {
-    if (!m_focusMonitorTokens.empty() || !m_services.focusEvents) return;
-    QPointer<AppState> weak(this);
-    if (auto monitor = m_services.focusEvents->addInputReleaseMonitor([weak] {
-            startMainTask(weak, [weak]() -> QCoro::Task<> {
-                if (weak) weak->scheduleFocusCapture(std::chrono::milliseconds(80));
-                co_return;
-            });
-        }))
-        m_focusMonitorTokens.push_back(std::move(monitor));
-    if (auto observer = m_services.focusEvents->addActivationObserver([weak] {
-            startMainTask(weak, [weak]() -> QCoro::Task<> {
-                if (!weak) co_return;
-                weak->rememberFrontmostApplication();
-                if (weak) weak->scheduleFocusCapture(std::chrono::milliseconds(140));
-            });
-        }))
-        m_focusMonitorTokens.push_back(std::move(observer));
-}
-
-void AppState::scheduleFocusCapture(std::chrono::milliseconds delay) {
-    QPointer<AppState> weak(this);
-    std::shared_ptr<Sleeper> sleeper = m_services.sleeper;
-    startMainTask(this, [weak, sleeper, delay]() -> QCoro::Task<> {
-        try {
-            co_await sleeper->sleep(delay);
-        } catch (...) {
-        }
-        if (weak) weak->rememberCurrentExternalFocusedTarget();
-    });
-}
-
-void AppState::rememberCurrentExternalFocusedTarget() {
-    if (m_services.permissions->accessibilityGranted()) {
-        if (usableExternalTarget(m_services.accessibilityService->captureFocusedTarget())) return;
-    }
-    rememberFrontmostApplication();
+    return m_targets.resolvedInsertionTarget(allowCachedTarget);
 }
 
 // MARK: prompt and skill actions

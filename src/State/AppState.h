@@ -22,6 +22,8 @@
 #include "Services/Local/PreferenceStore.h"
 #include "Services/Library/PromptOptimizationService.h"
 #include "Services/Local/UpdateService.h"
+#include "State/ShareGate.h"
+#include "State/TargetTracker.h"
 #include "System/FocusEventMonitor.h"
 #include "System/Pasteboard.h"
 #include "System/Workspace.h"
@@ -55,7 +57,7 @@ public:
     enum class RootDestination { onboarding, library, settings };
 
     // Everything the state is built from, in the order the process creates it, kept for the
-    // state's life; makeSystemServices() builds the real ones.
+    // state's life; makeSystemServices() builds the real ones over LinuxSystem's platform objects.
     struct Services {
         AppConfiguration configuration = AppConfiguration::fallback();
         std::shared_ptr<PreferenceStore> preferences;
@@ -89,7 +91,8 @@ public:
     // The state of the process over the real services, made on first use (after the
     // QGuiApplication exists) and never released.
     static AppState& shared();
-    // The real services in the order the process creates them.
+    // The real services in the order the process creates them, each over its roles of
+    // LinuxSystem::shared().
     static Services makeSystemServices();
 
     // Published UI state, in declared order.
@@ -122,6 +125,11 @@ public:
     UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }
+    // One share at a time for the whole application (it outlives every view).
+    ShareGate& shareGate() const { return *m_shareGate; }
+    // The time the state runs on; views that wait (the share banner) use the same.
+    std::shared_ptr<Clock> clock() const { return m_services.clock; }
+    std::shared_ptr<Sleeper> sleeper() const { return m_services.sleeper; }
 
     // Set by the application at start-up to show and close the picker.
     std::function<void()> presentPaletteAction;
@@ -144,7 +152,7 @@ public:
     // Registers the preferred shortcut; false (and a published failure) when it was refused.
     bool registerHotkey();
     // How old a remembered target may be and still be used.
-    static constexpr std::chrono::milliseconds externalTargetFreshness{30'000};
+    static constexpr std::chrono::milliseconds externalTargetFreshness = TargetTracker::externalTargetFreshness;
 
     // Prompt and skill actions.
     void use(const PromptItem& prompt);
@@ -168,9 +176,9 @@ public:
     void updateOnboardingState();
 
     PendingVariableAction pendingVariableAction() const { return m_pendingVariableAction; }
-    std::shared_ptr<FocusedTarget> lastExternalFocusedTarget() const { return m_lastExternalFocusedTarget; }
-    std::shared_ptr<RunningApplication> lastExternalApplication() const { return m_lastExternalApplication; }
-    bool isFocusTrackingInstalled() const { return !m_focusMonitorTokens.empty(); }
+    std::shared_ptr<FocusedTarget> lastExternalFocusedTarget() const { return m_targets.lastExternalFocusedTarget(); }
+    std::shared_ptr<RunningApplication> lastExternalApplication() const { return m_targets.lastExternalApplication(); }
+    bool isFocusTrackingInstalled() const { return m_targets.isFocusTrackingInstalled(); }
 
     // The message published when the system refuses a shortcut.
     static QString shortcutInUseMessage(const KeyboardShortcut& shortcut);
@@ -191,21 +199,12 @@ private:
     std::shared_ptr<FocusedTarget> deliveryTarget();
     void recordUse(const PromptItem& prompt);
 
-    void startExternalFocusTracking();
-    void scheduleFocusCapture(std::chrono::milliseconds delay);
-    void rememberCurrentExternalFocusedTarget();
-    void rememberFrontmostApplication();
-    std::shared_ptr<FocusedTarget> usableExternalTarget(std::shared_ptr<FocusedTarget> target);
-    std::shared_ptr<FocusedTarget> targetFromLastExternalApplication();
-    std::shared_ptr<FocusedTarget> freshLastExternalFocusedTarget() const;
-    bool isExternalApplication(const std::shared_ptr<RunningApplication>& application) const;
-
     Services m_services;
+    // Focus tracking and target resolution, over the services above.
+    TargetTracker m_targets;
+    std::unique_ptr<ShareGate> m_shareGate;
     PendingVariableAction m_pendingVariableAction = PendingVariableAction::insert;
     std::vector<Subscription> m_cancellables;
-    std::vector<std::shared_ptr<FocusEventMonitor::Token>> m_focusMonitorTokens;
-    std::shared_ptr<FocusedTarget> m_lastExternalFocusedTarget;
-    std::shared_ptr<RunningApplication> m_lastExternalApplication;
     // Changes whenever the signed-in user leaves; work begun before then publishes no offer.
     quint64 m_accountGeneration = 0;
     std::optional<QString> m_observedUserID;

@@ -1,17 +1,10 @@
 #pragma once
 
+#include "System/TextRange.h"
+
 #include <QString>
 
 #include <optional>
-
-// A text range of an accessible element: location and length in UTF-16 code units of the
-// element's value. The accessibility role converts from whatever unit the toolkit counts in.
-struct TextRange {
-    qint64 location = 0;
-    qint64 length = 0;
-
-    friend bool operator==(const TextRange&, const TextRange&) = default;
-};
 
 // An element of another application's accessibility tree (the accessibility role implements
 // it). Holders keep a shared reference for as long as they need the element.

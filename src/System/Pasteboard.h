@@ -1,19 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include "System/PasteboardContents.h"
+
 #include <QCoroTask>
-#include <QList>
 #include <QString>
-
-#include <utility>
-
-// The contents of one selection: every readable format with its data, in the owner's order.
-struct PasteboardContents {
-    QList<std::pair<QString, QByteArray>> formats;
-
-    bool isEmpty() const { return formats.isEmpty(); }
-    friend bool operator==(const PasteboardContents&, const PasteboardContents&) = default;
-};
 
 // The desktop's clipboard (and, on X11, the primary selection that some terminals paste).
 class Pasteboard {
@@ -30,4 +20,10 @@ public:
     virtual bool writeText(Selection selection, const QString& text) = 0;
     // Whether the selection still holds exactly the text this process put there last.
     virtual bool holdsWrittenText(Selection selection, const QString& text) = 0;
+    // How often the application owning `window` has asked for the text this process put on the
+    // selection last (for its data, not only for the list of formats) and has been answered.
+    // Requests of other applications, a clipboard manager's among them, do not count.
+    virtual int requestsFrom(Selection selection, quint32 window) = 0;
+    // Whether the application owning `window` owns the selection now.
+    virtual bool isOwnedByApplicationOf(Selection selection, quint32 window) = 0;
 };

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "System/RunningApplication.h"
+#include "System/WindowClass.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <memory>
-
-// The class of a window: instance and class names (on X11 the two parts of WM_CLASS).
-struct WindowClass {
-    QString instanceName;
-    QString className;
-};
 
 // The running applications of the desktop session and their windows.
 class Workspace {
@@ -25,6 +21,8 @@ public:
     virtual quint32 activeWindow() = 0;
     virtual WindowClass windowClass(quint32 window) = 0;
     // Brings the application to the front (its `preferredWindow` when that is still one of its
-    // windows, else its topmost one); true once the window is confirmed active.
-    virtual QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow) = 0;
+    // windows, else its topmost one); true once the window is confirmed active, which is waited
+    // for at most `confirmWithin`.
+    virtual QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow,
+                                       std::chrono::milliseconds confirmWithin) = 0;
 };

@@ -16,9 +16,3 @@ public:
     // The process-wide real clock.
     static std::shared_ptr<Clock> system();
 };
-
-class SystemClock final : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
-    std::chrono::steady_clock::time_point monotonicNow() const override { return std::chrono::steady_clock::now(); }
-};

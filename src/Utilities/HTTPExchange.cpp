@@ -1,6 +1,7 @@
 #include "Utilities/HTTPExchange.h"
 
 #include "Utilities/KestavineError.h"
+#include "Utilities/TransportError.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>

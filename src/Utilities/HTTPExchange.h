@@ -12,6 +12,9 @@
 // transport failure thrown as TransportError (a time-out reads "The request timed out."), and
 // an answer with any status handed back whole.
 namespace HTTPExchange {
+// How long a transfer may stall before it counts as timed out, for every cloud request.
+inline constexpr std::chrono::milliseconds transferTimeout = std::chrono::seconds(60);
+
 struct Answer {
     int statusCode = 0;
     QByteArray body;

@@ -11,10 +11,6 @@ const char* KestavineError::what() const noexcept {
     return m_what.c_str();
 }
 
-QString CancellationError::errorDescription() const {
-    return QStringLiteral("The operation was cancelled.");
-}
-
 QString describeError(std::exception_ptr error) {
     try {
         if (error) std::rethrow_exception(error);

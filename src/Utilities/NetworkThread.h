@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Utilities/KestavineError.h"
+#include "Utilities/TransportError.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

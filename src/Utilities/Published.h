@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/ObservableObject.h"
+#include "Utilities/Subscription.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -9,31 +10,6 @@
 #include <map>
 #include <memory>
 #include <utility>
-
-// A subscription to a Published value; unsubscribes when destroyed (or when cancel() is called).
-class Subscription {
-public:
-    Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, {})) {}
-    Subscription& operator=(Subscription&& other) noexcept {
-        if (this != &other) {
-            cancel();
-            m_cancel = std::exchange(other.m_cancel, {});
-        }
-        return *this;
-    }
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-    ~Subscription() { cancel(); }
-
-    void cancel() {
-        if (auto c = std::exchange(m_cancel, {})) c();
-    }
-
-private:
-    std::function<void()> m_cancel;
-};
 
 // A published property: every assignment (also of an equal value) is announced to the owner's
 // objectWillChange() and to each subscriber before the value is stored, so a subscriber gets

@@ -1,33 +1,13 @@
 #pragma once
 
+#include "Utilities/RankKey.h"
+
 #include <QList>
 
 #include <algorithm>
 #include <functional>
 #include <iterator>
 #include <vector>
-
-// Where a ranking places one item of the list it ranked: the keys order the results (the
-// smaller first), and the index names the item.
-struct RankKey {
-    // What is not yet known of the item: whether its text holds the needle (the key counts the
-    // text's points until it is known); whether the item is a result at all without them; and
-    // whether its text is ASCII only.
-    enum : quint8 { textUnconfirmed = 1, nothingElse = 2, asciiText = 4 };
-
-    qint64 first = 0;  // recent position (empty query) or the negated score
-    qint64 second = 0; // order (empty query)
-    int titleRank = 0;
-    int index = 0; // in the ranked list; also keeps the order stable
-    quint8 pending = 0;
-
-    friend bool operator<(const RankKey& a, const RankKey& b) {
-        if (a.first != b.first) return a.first < b.first;
-        if (a.second != b.second) return a.second < b.second;
-        if (a.titleRank != b.titleRank) return a.titleRank < b.titleRank;
-        return a.index < b.index;
-    }
-};
 
 // The result of a ranking: the items that matched, in ranked order, as references into the list
 // that was ranked (which it shares, so it copies nothing). Work is done only as far as rows are
@@ -99,7 +79,13 @@ public:
         return found;
     }
 
-    // The rows in order, for a loop over all of them.
+    // Whether the ranking has this row (ordering the rows up to it).
+    bool hasRow(qsizetype row) const {
+        orderRows(row + 1);
+        return row < qsizetype(m_rows.size());
+    }
+
+    // The rows in order, for a loop that may stop early: the end is found as the rows are read.
     class const_iterator {
     public:
         using iterator_category = std::forward_iterator_tag;
@@ -119,14 +105,22 @@ public:
             ++m_row;
             return old;
         }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_row == b.m_row; }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            if (a.m_row == kEnd || b.m_row == kEnd) {
+                const const_iterator& row = a.m_row == kEnd ? b : a;
+                return row.m_row == kEnd || !row.m_list->hasRow(row.m_row);
+            }
+            return a.m_row == b.m_row;
+        }
 
     private:
+        friend class RankedList;
+        static constexpr qsizetype kEnd = -1;
         const RankedList* m_list;
         qsizetype m_row;
     };
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, size()); }
+    const_iterator end() const { return const_iterator(this, const_iterator::kEnd); }
 
 private:
     static bool after(const RankKey& a, const RankKey& b) { return b < a; }

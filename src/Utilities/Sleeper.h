@@ -15,8 +15,3 @@ public:
     // The process-wide real sleeper (a single-shot timer on the event loop).
     static std::shared_ptr<Sleeper> system();
 };
-
-class TimerSleeper final : public Sleeper {
-public:
-    QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
-};

@@ -1,6 +1,6 @@
 #include "Utilities/VirtualTime.h"
 
-#include "Utilities/Worker.h"
+#include "Utilities/ThreadPoolWorker.h"
 
 #include <QCoreApplication>
 #include <QCoroSignal>

@@ -2,7 +2,6 @@
 
 #include <QCoroTask>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -19,16 +18,6 @@ public:
 
     // The process-wide worker over Qt's global thread pool.
     static std::shared_ptr<Worker> system();
-};
-
-class ThreadPoolWorker final : public Worker {
-public:
-    QCoro::Task<> run(std::function<void()> job) override;
-    // Jobs started whose tasks have not resumed yet (virtual time waits for them).
-    static int outstanding() { return s_outstanding.load(); }
-
-private:
-    static inline std::atomic<int> s_outstanding{0};
 };
 
 // Runs `work` on `worker` and yields its result here, or rethrows here what it threw. The work

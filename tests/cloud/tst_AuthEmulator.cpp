@@ -6,7 +6,7 @@
 #include "support/AwaitTask.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeWebAuthentication.h"
-#include "support/StubHttpServer.h"
+#include "support/PathStubHTTPServer.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>
@@ -17,7 +17,7 @@ namespace {
 const QString scheme = QStringLiteral("com.googleusercontent.apps.123-abc");
 
 struct Session {
-    StubHttpServer google;  // stands in for Google's token endpoint only
+    PathStubHTTPServer google;  // stands in for Google's token endpoint only
     std::shared_ptr<FakeSecureStore> store;
     std::shared_ptr<FakeWebAuthenticationFactory> web = std::make_shared<FakeWebAuthenticationFactory>();
     UserDefaults defaults{TestSupport::freshDirectory() + QStringLiteral("/defaults.json")};
@@ -140,7 +140,7 @@ void tst_AuthEmulator::passingFailuresKeepTheSession() {
     QVERIFY(offline.token().startsWith("error: "));
     QVERIFY(s.store->items.contains(AuthService::storageKey));
 
-    StubHttpServer unavailable;
+    PathStubHTTPServer unavailable;
     unavailable.enqueueJson("/v1/token", R"({"error":{"code":503,"message":"UNAVAILABLE"}})", 503);
     Session busy(s.store, unavailable.baseURL());
     QCOMPARE(busy.token(), QStringLiteral("error: UNAVAILABLE"));

@@ -5,8 +5,9 @@
 #include "Services/Account/AuthService.h"
 #include "Services/Local/UserDefaults.h"
 #include "System/linux/BrowserAuthenticationSession.h"
+#include "System/linux/BrowserAuthenticationSessionFactory.h"
 #include "System/linux/CallbackHandoff.h"
-#include "System/linux/KeychainSecureStore.h"
+#include "System/linux/LinuxSystem.h"
 #include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
 #include "support/TestSupport.h"
@@ -61,7 +62,8 @@ void tst_SignInEndToEnd::signInThroughTheBrowserAndTheHandOff() {
         opened.append(url);
         return true;
     };
-    auto store = std::make_shared<KeychainSecureStore>();
+    // The process's own secure store, as the composition root builds it.
+    const std::shared_ptr<SecureStore> store = LinuxSystem::shared().secureStore;
     UserDefaults defaults(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                           QStringLiteral("/kestavine/defaults.json"));
     AuthService::Configuration c;
@@ -118,9 +120,9 @@ void tst_SignInEndToEnd::signInThroughTheBrowserAndTheHandOff() {
     QCOMPARE(published->email, std::optional<QString>("ada@example.com"));
     QCOMPARE(published->displayName, std::optional<QString>("Ada Lovelace"));
 
-    // The session is in the Secret Service under the app's service and key.
+    // The session is in the Secret Service under the service and key earlier releases used.
     QProcess lookup;
-    lookup.start(QStringLiteral("secret-tool"), {"lookup", "server", "Kestavine", "user", AuthService::storageKey});
+    lookup.start(QStringLiteral("secret-tool"), {"lookup", "server", "Kestavine", "user", "kestavine.oauthSession"});
     QVERIFY(lookup.waitForFinished());
     const auto stored = StoredAuthSession::fromJsonBytes(lookup.readAllStandardOutput());
     QVERIFY2(stored, "secret-tool found no readable session");
@@ -151,7 +153,7 @@ void tst_SignInEndToEnd::signInThroughTheBrowserAndTheHandOff() {
     service.signOut();
     QTRY_VERIFY([&] {
         QProcess again;
-        again.start(QStringLiteral("secret-tool"), {"lookup", "server", "Kestavine", "user", AuthService::storageKey});
+        again.start(QStringLiteral("secret-tool"), {"lookup", "server", "Kestavine", "user", "kestavine.oauthSession"});
         again.waitForFinished();
         return again.readAllStandardOutput().isEmpty();
     }());

@@ -1,50 +1,50 @@
 #pragma once
 
 #include "State/AppState.h"
-#include "support/FakeAccessibilityTrust.h"
 #include "support/FakeAccount.h"
-#include "support/FakeEventPostingAccess.h"
 #include "support/FakeFocusCapture.h"
+#include "support/FakeHotkey.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/FakeLibrary.h"
-#include "support/FakeLocalServices.h"
-#include "support/FakeLoginItem.h"
-#include "support/FakePasteboard.h"
+#include "support/FakeRecents.h"
+#include "support/FakeSystem.h"
 #include "support/FakeTextDelivery.h"
-#include "support/FakeWorkspace.h"
 #include "Utilities/VirtualTime.h"
 
 #include <QTemporaryDir>
 
 #include <memory>
 
-// An AppState over fakes in virtual time, with the real preference store (over a defaults file of
-// its own) and the real permissions service (over fake trust and event posting). This process is
-// pid 100, "Kestavine"; `editor` is another application that is running.
+// An AppState over fakes in virtual time, built the way AppState::makeSystemServices() builds the
+// process's, with the platform roles of a FakeSystem in place of LinuxSystem's. The preference
+// store is the real one (over a defaults file of its own), and so are the permissions service
+// (over fake trust and event posting), the launch-at-login service and the update service. This
+// process is pid 100, "Kestavine"; `editor` is another application that is running.
 struct AppStateFixture {
     static constexpr qint32 ownPID = 100;
 
+    FakeSystem system;
     QTemporaryDir directory;
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();
     std::unique_ptr<UserDefaults> defaults =
         std::make_unique<UserDefaults>(directory.filePath(QStringLiteral("defaults.json")));
     std::shared_ptr<PreferenceStore> preferences = std::make_shared<PreferenceStore>(*defaults);
     // Both granted unless a test says otherwise; read by every refresh.
-    std::shared_ptr<FakeAccessibilityTrust> trust = std::make_shared<FakeAccessibilityTrust>();
-    std::shared_ptr<FakeEventPostingAccess> eventPosting = std::make_shared<FakeEventPostingAccess>();
+    std::shared_ptr<FakeAccessibilityTrust>& trust = system.accessibilityTrust;
+    std::shared_ptr<FakeEventPostingAccess>& eventPosting = system.eventPosting;
     std::shared_ptr<PermissionsService> permissions;
     std::shared_ptr<FakeRecents> recents = std::make_shared<FakeRecents>();
     std::shared_ptr<FakeHotkey> hotkey = std::make_shared<FakeHotkey>();
-    std::shared_ptr<FakeLoginItem> loginItem = std::make_shared<FakeLoginItem>();
+    std::shared_ptr<FakeLoginItem>& loginItem = system.loginItem;
     std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
     // Used in place of `library` when set (for instance the real store).
     std::shared_ptr<PromptLibraryProviding> libraryStore;
     std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
     std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
-    std::shared_ptr<FakePasteboard> pasteboard = std::make_shared<FakePasteboard>();
-    std::shared_ptr<FakeWorkspace> workspace = std::make_shared<FakeWorkspace>();
-    std::shared_ptr<FakeFocusEvents> focusEvents = std::make_shared<FakeFocusEvents>();
+    std::shared_ptr<FakePasteboard>& pasteboard = system.pasteboard;
+    std::shared_ptr<FakeWorkspace>& workspace = system.workspace;
+    std::shared_ptr<FakeFocusEvents>& focusEvents = system.focusEvents;
 
     std::shared_ptr<FakeRunningApplication> editor =
         std::make_shared<FakeRunningApplication>(4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"));
@@ -58,6 +58,7 @@ struct AppStateFixture {
     AppStateFixture() {
         trust->trusted = true;
         eventPosting->granted = true;
+        system.ownProcessID = ownPID;
         preferences->lastSignedInUserID = QStringLiteral("stale-uid");
     }
 
@@ -93,7 +94,7 @@ struct AppStateFixture {
         s.libraryStore = libraryStore ? libraryStore : library;
         s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
             Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
-        s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"));
+        s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"), system.browser);
         s.accessibilityService = focus;
         s.insertionService = delivery;
         s.pasteboard = pasteboard;
@@ -101,8 +102,8 @@ struct AppStateFixture {
         s.focusEvents = focusEvents;
         s.clock = time;
         s.sleeper = time;
-        s.ownProcessID = ownPID;
-        s.ownBundleIdentifier = QStringLiteral("Kestavine");
+        s.ownProcessID = system.ownProcessID;
+        s.ownBundleIdentifier = system.ownBundleIdentifier;
         state = std::make_unique<AppState>(std::move(s));
         state->presentPaletteAction = [this] { ++presented; };
         state->dismissPaletteAction = [this] { ++dismissed; };

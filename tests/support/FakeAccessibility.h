@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 
 // An accessible element whose answers the test sets; it records every write.
@@ -17,6 +19,8 @@ public:
     std::optional<QString> text = QString();
     std::optional<TextRange> selection = TextRange{0, 0};
     bool acceptsValue = true;
+    // What the field shows after a write it accepted; by default the written value.
+    std::function<QString(const QString& written, const QString& before)> fieldAfterWrite;
     bool acceptsSelection = true;
     // Every call, in order: "role", "setValue", ...
     QStringList calls;
@@ -32,7 +36,7 @@ public:
     std::optional<TextRange> selectedTextRange() override { return note("selectedTextRange", selection); }
     bool setValue(const QString& value) override {
         calls.append(QStringLiteral("setValue"));
-        if (acceptsValue) text = value;
+        if (acceptsValue) text = fieldAfterWrite ? fieldAfterWrite(value, text.value_or(QString())) : value;
         return acceptsValue;
     }
     bool setSelectedTextRange(TextRange range) override {

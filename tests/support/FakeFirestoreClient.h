@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Protocols/FirestoreDocumentClient.h"
+#include "Services/Library/FirestoreDocumentClient.h"
 #include "Utilities/Sleeper.h"
 
 #include <QHash>

@@ -2,6 +2,7 @@
 
 #include "System/LoginItem.h"
 #include "Utilities/KestavineError.h"
+#include "Utilities/MessageError.h"
 
 #include <QString>
 

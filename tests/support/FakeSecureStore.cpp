@@ -1,6 +1,6 @@
 #include "support/FakeSecureStore.h"
 
-#include "Utilities/Sleeper.h"
+#include "Utilities/TimerSleeper.h"
 
 QCoro::Task<SecureStore::ReadResult> FakeSecureStore::read(QString key) {
     ReadResult r;

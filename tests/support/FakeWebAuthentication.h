@@ -1,6 +1,8 @@
 #pragma once
 
+#include "System/WebAuthenticationCanceledError.h"
 #include "System/WebAuthenticationSession.h"
+#include "System/WebAuthenticationSessionFactory.h"
 
 #include <QList>
 #include <QUrlQuery>

@@ -37,7 +37,7 @@ public:
     std::shared_ptr<RunningApplication> runningApplication(qint32 pid) override { return applications.value(pid); }
     quint32 activeWindow() override { return active; }
     WindowClass windowClass(quint32 window) override { return classes.value(window); }
-    QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32) override {
+    QCoro::Task<bool> activate(std::shared_ptr<RunningApplication> application, quint32, std::chrono::milliseconds) override {
         activated.append(application->processIdentifier());
         if (activationSucceeds && windowAfterActivation) active = windowAfterActivation;
         co_return activationSucceeds && !application->isTerminated();

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QSaveFile>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -17,18 +19,44 @@ TargetProcess::TargetProcess(Kind kind, const QString& title, const QStringList&
     for (const QString& entry : environment) env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (kind == Kind::qt)
-        m_process->start(qtTargetPath(), QStringList{title} + arguments);
-    else
+    switch (kind) {
+    case Kind::qt: m_process->start(qtTargetPath(), QStringList{title} + arguments); break;
+    case Kind::gtk:
+    case Kind::gtk4:
         // The system interpreter, which has the GTK bindings (a user-installed python may not).
+        if (kind == Kind::gtk4) env.insert(QStringLiteral("KESTAVINE_GTK_VERSION"), QStringLiteral("4.0"));
+        m_process->setProcessEnvironment(env);
         m_process->start(QStringLiteral("/usr/bin/python3"),
                          QStringList{QStringLiteral(KESTAVINE_SOURCE_DIR "/tests/system/targets/gtk_target.py"), title} + arguments);
+        break;
+    case Kind::x11:
+        m_process->start(QStringLiteral(KESTAVINE_BINARY_DIR "/tests/system/kestavine_paste_client"), QStringList{title} + arguments);
+        break;
+    }
     const QJsonObject ready = readAnswer(15000);
     m_ready = ready.value(QStringLiteral("ready")).toBool();
     m_window = ready.value(QStringLiteral("window")).toString().toUInt();
 }
 
 TargetProcess::~TargetProcess() { terminate(); }
+
+void TargetProcess::installDesktopEntries() {
+    const QString folder = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share")) +
+                           QStringLiteral("/applications");
+    QDir().mkpath(folder);
+    const QList<std::pair<QString, QByteArray>> entries = {
+        {QStringLiteral("kestavine-test-delivery-target.desktop"),
+         "[Desktop Entry]\nType=Application\nName=Delivery Target\nExec=kestavine_delivery_target\n"
+         "StartupWMClass=kestavine_delivery_target\n"},
+        {QStringLiteral("kestavine-gtk-target.desktop"), "[Desktop Entry]\nType=Application\nName=GTK Target\nExec=true\n"}};
+    for (const auto& [name, contents] : entries) {
+        QSaveFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(contents);
+            file.commit();
+        }
+    }
+}
 
 QString TargetProcess::qtTargetPath() {
     return QStringLiteral(KESTAVINE_BINARY_DIR "/tests/system/kestavine_delivery_target");
@@ -45,9 +73,11 @@ QJsonObject TargetProcess::readAnswer(int timeoutMs) {
             m_buffer.remove(0, end + 1);
             return answer;
         }
-        if (m_process->state() == QProcess::NotRunning) return {};
+        const bool ended = m_process->state() == QProcess::NotRunning;
         m_process->waitForReadyRead(5);
         m_buffer += m_process->readAllStandardOutput();
+        // What a target printed before it quit is still read.
+        if (ended && !m_buffer.contains('\n')) return {};
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return {};

@@ -12,7 +12,9 @@
 // process can serve the clipboard meanwhile.
 class TargetProcess {
 public:
-    enum class Kind { qt, gtk };
+    // Qt (targets/DeliveryTarget.cpp), GTK 3 or GTK 4 (targets/gtk_target.py), or a bare X11
+    // client (targets/X11PasteClient.cpp: `title` is its role, `arguments` its mode).
+    enum class Kind { qt, gtk, gtk4, x11 };
 
     // Starts the target with a window title; `environment` entries are added ("NAME=value").
     TargetProcess(Kind kind, const QString& title, const QStringList& environment = {},
@@ -22,12 +24,15 @@ public:
     TargetProcess& operator=(const TargetProcess&) = delete;
 
     bool isReady() const { return m_ready; }
+    bool isRunning() const { return m_process->state() != QProcess::NotRunning; }
     qint32 pid() const;
     quint32 window() const { return m_window; }
     QString title() const { return m_title; }
 
     // Sends a command and waits up to `timeoutMs` for its answer (empty on time-out).
     QJsonObject command(QJsonObject command, int timeoutMs = 5000);
+    // The next line the target prints, unasked (empty after the time-out).
+    QJsonObject nextLine(int timeoutMs) { return readAnswer(timeoutMs); }
     // Sends a command without waiting; its answer is read by the next command() or dropped.
     void post(QJsonObject command);
     void focus(const QString& widget);
@@ -41,6 +46,9 @@ public:
 
     // Where the built Qt target is.
     static QString qtTargetPath();
+    // Desktop entries that name the Qt target "Delivery Target" and the GTK target "GTK Target",
+    // in $XDG_DATA_HOME/applications (the harness's fresh one).
+    static void installDesktopEntries();
 
 private:
     QJsonObject readAnswer(int timeoutMs);

@@ -1,10 +1,7 @@
-#include "Services/Delivery/AccessibilityService.h"
-#include "Services/Delivery/InsertionService.h"
-#include "System/linux/AtspiAccessibility.h"
-#include "System/linux/EwmhWorkspace.h"
 #include "System/linux/X11Pasteboard.h"
 #include "System/linux/X11SelectionReader.h"
-#include "System/linux/XTestKeyStrokes.h"
+#include "support/DesktopClipboard.h"
+#include "support/RealDelivery.h"
 #include "support/TargetProcess.h"
 
 #include <QBuffer>
@@ -22,67 +19,11 @@ Q_DECLARE_METATYPE(InsertionMethod)
 
 namespace {
 const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-
-// The longest time the event loop went without running a 10 ms timer.
-class LoopWatch {
-public:
-    LoopWatch() {
-        m_last.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_last.restart());
-        });
-        m_timer.start(10);
-    }
-    qint64 longestStallMs() { return std::max(m_longest, m_last.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_last;
-    qint64 m_longest = 0;
-};
-
-QByteArray pngBytes() {
-    QImage image(8, 6, QImage::Format_ARGB32);
-    image.fill(qRgba(10, 200, 30, 128));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// The clipboard of the user: text, HTML, an image and a binary format.
-QList<std::pair<QString, QByteArray>> userFormats() {
-    QByteArray blob;
-    for (int i = 0; i < 300; ++i) blob.append(char(i * 7));
-    return {{QStringLiteral("text/plain"), QString(QStringLiteral("user copy ") + emoji).toUtf8()},
-            {QStringLiteral("text/html"), "<p>user <b>copy</b></p>"},
-            {QStringLiteral("image/png"), pngBytes()},
-            {QStringLiteral("application/x-kestavine-blob"), blob}};
-}
-
-QJsonObject offerCommand(const QList<std::pair<QString, QByteArray>>& formats) {
-    QJsonObject data;
-    QJsonArray order;
-    for (const auto& [format, bytes] : formats) {
-        data.insert(format, QString::fromLatin1(bytes.toBase64()));
-        order.append(format);
-    }
-    return {{"do", "offer"}, {"formats", data}, {"order", order}};
-}
-
-void offer(TargetProcess& owner, const QList<std::pair<QString, QByteArray>>& formats) {
-    owner.command(offerCommand(formats));
-}
-
-// What the X server's clipboard owner serves now, read as another client would.
-QHash<QByteArray, QByteArray> clipboardTargets() {
-    X11SelectionReader reader;
-    const auto targets = QCoro::waitFor(reader.read("CLIPBOARD", std::chrono::milliseconds(1000), std::chrono::milliseconds(2000)));
-    QHash<QByteArray, QByteArray> result;
-    for (const auto& [name, bytes] : targets) result.insert(name, bytes);
-    return result;
-}
+using DesktopClipboard::offer;
+using DesktopClipboard::offerCommand;
+DesktopClipboard::Formats userFormats() { return DesktopClipboard::richFormats(); }
+QByteArray pngBytes() { return userFormats().at(2).second; }
+QHash<QByteArray, QByteArray> clipboardTargets() { return DesktopClipboard::served("CLIPBOARD"); }
 } // namespace
 
 class tst_Delivery : public QObject {
@@ -96,6 +37,8 @@ private Q_SLOTS:
     void insertsAtACaretAfterAnEmoji();
     void refusesPasswordFields_data();
     void refusesPasswordFields();
+    void refusesANestedGtk4PasswordField_data();
+    void refusesANestedGtk4PasswordField();
     void pastesIntoATargetThatLostFocusAndRestoresTheClipboard();
     void leavesACopyMadeDuringThePasteAlone();
     void pastesIntoATerminalWithControlShiftV();
@@ -107,33 +50,27 @@ private Q_SLOTS:
     void readsAnOwnerQtHasNotHeardOfYetOverItsOwnConnection();
 
 private:
-    std::shared_ptr<AtspiAccessibility> accessibility;
-    std::shared_ptr<EwmhWorkspace> workspace;
+    std::unique_ptr<RealDelivery> delivery;
+    std::shared_ptr<Workspace> workspace;
     std::shared_ptr<AccessibilityService> accessibilityService;
-    std::unique_ptr<InsertionService> insertion;
-    InsertionMethod method = InsertionMethod::hybrid;
 
     std::shared_ptr<FocusedTarget> captureIn(TargetProcess& app, const QString& widget);
     bool waitUntilActive(const TargetProcess& app);
     InsertionResult insert(const QString& text, std::shared_ptr<FocusedTarget> target) {
-        return QCoro::waitFor(insertion->insert(RenderedPrompt{PromptItem{}, text, {}}, std::move(target)));
+        return delivery->insert(text, std::move(target));
     }
 };
 
 void tst_Delivery::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X11 display (run through the harness)");
-    accessibility = std::make_shared<AtspiAccessibility>();
-    QVERIFY2(accessibility->isConnected(), "the accessibility bus is not reachable");
-    workspace = std::make_shared<EwmhWorkspace>();
-    accessibilityService = std::make_shared<AccessibilityService>(accessibility, workspace);
-    insertion = std::make_unique<InsertionService>(
-        InsertionService::Inputs{[] { return true; }, [] { return XTestKeyStrokes().isAvailable(); },
-                                 [this] { return method; }},
-        InsertionService::Roles{accessibilityService, std::make_shared<X11Pasteboard>(),
-                                std::make_shared<XTestKeyStrokes>(), workspace});
+    TargetProcess::installDesktopEntries();
+    delivery = std::make_unique<RealDelivery>();
+    QVERIFY2(delivery->accessibilityConnected(), "the accessibility bus is not reachable");
+    workspace = delivery->workspace;
+    accessibilityService = delivery->service;
 }
 
-void tst_Delivery::init() { method = InsertionMethod::hybrid; }
+void tst_Delivery::init() { delivery->method = InsertionMethod::hybrid; }
 
 bool tst_Delivery::waitUntilActive(const TargetProcess& app) {
     QDeadlineTimer deadline(5000);
@@ -217,11 +154,43 @@ void tst_Delivery::refusesPasswordFields() {
     auto target = captureIn(app, QStringLiteral("password"));
     QVERIFY(target);
     QCOMPARE(target->subrole, std::optional<QString>(QStringLiteral("AXSecureTextField")));
-    method = preferred;
+    delivery->method = preferred;
     const InsertionResult result = insert(QStringLiteral("secret"), target);
     QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
     QVERIFY(!accessibilityService->insertText(QStringLiteral("secret"), *target));
     QTest::qWait(50);
+    QCOMPARE(app.get(QStringLiteral("password")).first, QString());
+}
+
+void tst_Delivery::refusesANestedGtk4PasswordField_data() {
+    QTest::addColumn<bool>("applicationLevel");
+    QTest::newRow("captured field") << false;
+    // Only the application was captured: the paste's own look at the focus must find the field.
+    QTest::newRow("application, checked before the paste") << true;
+}
+
+void tst_Delivery::refusesANestedGtk4PasswordField() {
+    QFETCH(bool, applicationLevel);
+    TargetProcess app(TargetProcess::Kind::gtk4, QStringLiteral("GTK 4 Password Target"));
+    QVERIFY(app.isReady());
+    app.focus(QStringLiteral("password"));
+    QVERIFY(waitUntilActive(app));
+    auto application = workspace->frontmostApplication();
+    QVERIFY(application);
+    std::shared_ptr<FocusedTarget> target;
+    QDeadlineTimer deadline(5000);
+    while (!target && !deadline.hasExpired()) {
+        // GTK 4 sends no focus events and leaves the field's parents without "showing".
+        auto focused = accessibilityService->captureFocusedTarget(application);
+        if (focused && focused->subrole == QLatin1String("AXSecureTextField")) target = focused;
+        else QTest::qWait(50);
+    }
+    QVERIFY2(target, "the nested password field was not found");
+    if (applicationLevel) target = accessibilityService->applicationFallbackTarget(application);
+    delivery->method = InsertionMethod::clipboardPaste;
+    const InsertionResult result = insert(QStringLiteral("secret"), target);
+    QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::secureField));
+    QTest::qWait(100);
     QCOMPARE(app.get(QStringLiteral("password")).first, QString());
 }
 
@@ -236,9 +205,9 @@ void tst_Delivery::pastesIntoATargetThatLostFocusAndRestoresTheClipboard() {
     other.focus(QStringLiteral("line"));
     QVERIFY(waitUntilActive(other));
 
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     const InsertionResult result = insert(QStringLiteral("pasted ") + emoji, target);
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Paste Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QCOMPARE(workspace->activeWindow(), app.window());
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("start pasted ") + emoji);
     QCOMPARE(other.get(QStringLiteral("line")).first, QString());
@@ -258,16 +227,19 @@ void tst_Delivery::leavesACopyMadeDuringThePasteAlone() {
     auto target = captureIn(app, QStringLiteral("line"));
     QVERIFY(target);
     offer(owner, {{QStringLiteral("text/plain"), "before"}});
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     // The user copies something after the key stroke, while the paste waits for the target.
     QTimer::singleShot(280, [&] { offer(owner, {{QStringLiteral("text/plain"), "copied meanwhile"}}); });
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
     QTest::qWait(50);
     QCOMPARE(clipboardTargets().value("UTF8_STRING"), QByteArray("copied meanwhile"));
-    // On a slow machine the copy may come before the key stroke: then the paste stops rather
-    // than paste the user's copy.
+    // The copy may come before the key stroke (then the paste stops rather than paste the user's
+    // copy), or before the target asked (then it took the user's copy, not the prompt).
+    const QString arrived = app.get(QStringLiteral("line")).first;
     if (result.succeeded)
-        QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
+        QCOMPARE(arrived, QStringLiteral("prompt"));
+    else if (result.message == QLatin1String("Delivery Target didn't take the pasted text. Copy instead."))
+        QCOMPARE(arrived, QStringLiteral("copied meanwhile"));
     else
         QCOMPARE(result.message, QStringLiteral("Kestavine couldn't put the prompt on the clipboard."));
 }
@@ -278,7 +250,7 @@ void tst_Delivery::pastesIntoATerminalWithControlShiftV() {
     QCOMPARE(workspace->windowClass(terminal.window()).instanceName, QStringLiteral("kitty"));
     auto target = captureIn(terminal, QStringLiteral("line"));
     QVERIFY(target);
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     QVERIFY(insert(QStringLiteral("ls"), target).succeeded);
     const QJsonArray keys = terminal.command({{"do", "keys"}}).value(QStringLiteral("keys")).toArray();
     QCOMPARE(keys, QJsonArray{QStringLiteral("Ctrl+Shift+V")});
@@ -297,7 +269,7 @@ void tst_Delivery::fallsBackWhenTheTargetQuit() {
     }
     LoopWatch watch;
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
-    QCOMPARE(result.message, QStringLiteral("Kestavine couldn't reactivate Quitting Target. Copy instead."));
+    QCOMPARE(result.message, QStringLiteral("Kestavine couldn't reactivate Delivery Target. Copy instead."));
     QCOMPARE(result.failureReason, std::optional(InsertionFailureReason::appReactivationFailed));
     QVERIFY(watch.longestStallMs() < 1000);
     QCOMPARE(clipboardTargets().value("image/png"), pngBytes());
@@ -317,10 +289,11 @@ void tst_Delivery::staysResponsiveWhenTheTargetHangs() {
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
     const qint64 elapsed = took.elapsed();
     app.resume();
-    // The accessibility write gives up after one time-out and the paste goes on.
-    QCOMPARE(result.method, std::optional(InsertionMethod::clipboardPaste));
+    // The accessibility write gives up after one time-out and the paste goes on; the hung target
+    // never asks for the text.
+    QCOMPARE(result.message, QStringLiteral("Delivery Target didn't take the pasted text. Copy instead."));
     QVERIFY2(watch.longestStallMs() < 1000, qPrintable(QString::number(watch.longestStallMs())));
-    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
     QCOMPARE(clipboardTargets().value("application/x-kestavine-blob"), userFormats().last().second);
 }
 
@@ -335,7 +308,7 @@ void tst_Delivery::pastesIntoAnApplicationWithoutAccessibleText() {
     QVERIFY(!accessibilityService->captureFocusedTarget(application));
     auto target = accessibilityService->applicationFallbackTarget(application);
     const InsertionResult result = insert(QStringLiteral("typed"), target);
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Silent Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into GTK Target."));
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("typed"));
 }
 
@@ -348,7 +321,7 @@ void tst_Delivery::pastesWhenTheElementDisappeared() {
     app.focus(QStringLiteral("plain"));
     LoopWatch watch;
     const InsertionResult result = insert(QStringLiteral("still here"), target);
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Changing Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QVERIFY(watch.longestStallMs() < 1000);
     QCOMPARE(app.get(QStringLiteral("plain")).first, QStringLiteral("still here"));
 }
@@ -361,14 +334,14 @@ void tst_Delivery::staysResponsiveWhenTheClipboardOwnerNeverAnswers() {
     QVERIFY(target);
     offer(owner, userFormats());
     owner.stop();
-    method = InsertionMethod::clipboardPaste;
+    delivery->method = InsertionMethod::clipboardPaste;
     LoopWatch watch;
     QElapsedTimer took;
     took.start();
     const InsertionResult result = insert(QStringLiteral("prompt"), target);
     const qint64 elapsed = took.elapsed();
     owner.resume();
-    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Paste Target."));
+    QCOMPARE(result.message, QStringLiteral("Prompt pasted into Delivery Target."));
     QCOMPARE(app.get(QStringLiteral("line")).first, QStringLiteral("prompt"));
     QVERIFY2(watch.longestStallMs() < 1000, qPrintable(QString::number(watch.longestStallMs())));
     QVERIFY2(elapsed < 1500, qPrintable(QString::number(elapsed)));

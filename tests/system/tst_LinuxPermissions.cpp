@@ -1,5 +1,6 @@
 #include "Services/Local/PermissionsService.h"
 #include "System/linux/AtspiAccessibilityTrust.h"
+#include "System/linux/LinuxSystem.h"
 #include "System/linux/X11Display.h"
 #include "System/linux/XTestEventPostingAccess.h"
 
@@ -57,7 +58,8 @@ void tst_LinuxPermissions::accessibilityFollowsTheStatusAndItsRequest() {
 
 void tst_LinuxPermissions::serviceReadsBothFromTheSystem() {
     setAccessibilityEnabled(true);
-    PermissionsService service;
+    const LinuxSystem& system = LinuxSystem::shared();
+    PermissionsService service(system.accessibilityTrust, system.eventPosting);
     QVERIFY(service.accessibilityGranted());
     QVERIFY(service.postEventGranted());
 }

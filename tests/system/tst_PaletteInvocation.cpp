@@ -39,6 +39,8 @@ void tst_PaletteInvocation::initTestCase() {
 void tst_PaletteInvocation::sharedStateStartsOnTheDesktop() {
     AppState& state = AppState::shared();
     QCOMPARE(&AppState::shared(), &state);
+    // One hot key for the process: the hub's service is the one the composition root made.
+    QCOMPARE(&state.hotkeyService(), static_cast<HotkeyRegistering*>(&HotkeyService::shared()));
     state.presentPaletteAction = [this] { ++presented; };
     state.dismissPaletteAction = [this] { ++dismissed; };
 

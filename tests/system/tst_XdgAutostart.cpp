@@ -1,5 +1,6 @@
 #include "Services/Local/LaunchAtLoginService.h"
 #include "Services/Local/PreferenceStore.h"
+#include "System/linux/LinuxSystem.h"
 #include "System/linux/XdgAutostartLoginItem.h"
 #include "support/TestSupport.h"
 
@@ -38,7 +39,7 @@ void tst_XdgAutostart::entryIsValidAndGoesAwayWhenSwitchedOff() {
     QCOMPARE(path, qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/com.kestavine.Kestavine.desktop");
     UserDefaults defaults(TestSupport::freshDirectory() + QStringLiteral("/defaults.json"));
     PreferenceStore preferences(defaults);
-    LaunchAtLoginService service;
+    LaunchAtLoginService service(LinuxSystem::shared().loginItem);
 
     service.setEnabled(true);
     QVERIFY(QFile::exists(path));

@@ -2,6 +2,7 @@
 #include "Utilities/VirtualTime.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeWorkspace.h"
+#include "System/linux/AtspiElement.h"
 
 #include <QTest>
 
@@ -14,6 +15,10 @@ private Q_SLOTS:
     void init();
     void splicesAtTheSelection_data();
     void splicesAtTheSelection();
+    void believesOnlyWhatTheFieldShows_data();
+    void believesOnlyWhatTheFieldShows();
+    void readsGeckoTextAsTheFieldHoldsIt_data();
+    void readsGeckoTextAsTheFieldHoldsIt();
     void refusesWithoutAnyWrite_data();
     void refusesWithoutAnyWrite();
     void recognisesPasswordFields_data();
@@ -83,6 +88,73 @@ void tst_AccessibilityService::splicesAtTheSelection() {
         QCOMPARE(element->selectionWrites, QList<TextRange>{*caret});
     else
         QVERIFY(element->selectionWrites.isEmpty());
+}
+
+namespace {
+enum class FieldShows { theWrite, nothing, withoutLineBreaks };
+}
+Q_DECLARE_METATYPE(FieldShows)
+
+void tst_AccessibilityService::believesOnlyWhatTheFieldShows_data() {
+    QTest::addColumn<std::optional<TextRange>>("selection");
+    QTest::addColumn<FieldShows>("shows");
+    QTest::addColumn<bool>("believed");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("valueWrites");
+    using R = std::optional<TextRange>;
+    QTest::newRow("the write shows") << R({1, 0}) << FieldShows::theWrite << true << "aX\nYb" << 1;
+    QTest::newRow("done, and nothing changed") << R({1, 0}) << FieldShows::nothing << false << "ab" << 1;
+    // Pasting after a half-taken write would give the text twice: the old text goes back first.
+    QTest::newRow("changed to something else") << R({1, 0}) << FieldShows::withoutLineBreaks << false << "ab" << 2;
+    QTest::newRow("whole value, and nothing changed") << R() << FieldShows::nothing << false << "ab" << 1;
+    QTest::newRow("whole value shows") << R() << FieldShows::theWrite << true << "X\nY" << 1;
+}
+
+void tst_AccessibilityService::believesOnlyWhatTheFieldShows() {
+    QFETCH(std::optional<TextRange>, selection);
+    QFETCH(FieldShows, shows);
+    QFETCH(bool, believed);
+    QFETCH(QString, field);
+    QFETCH(int, valueWrites);
+    auto element = std::make_shared<FakeAccessibleElement>();
+    element->text = QStringLiteral("ab");
+    element->selection = selection;
+    element->fieldAfterWrite = [shows](const QString& written, const QString& before) {
+        switch (shows) {
+        case FieldShows::nothing: return before;
+        case FieldShows::withoutLineBreaks: return QString(written).remove(QLatin1Char('\n'));
+        case FieldShows::theWrite: break;
+        }
+        return written;
+    };
+    QCOMPARE(service->insertText(QStringLiteral("X\nY"), *targetFor(element)), believed);
+    QCOMPARE(element->text, std::optional<QString>(field));
+    QCOMPARE(element->calls.count(QStringLiteral("setValue")), valueWrites);
+    // The caret moves only after a write that showed.
+    QCOMPARE(element->selectionWrites.isEmpty(), !believed || !selection);
+}
+
+void tst_AccessibilityService::readsGeckoTextAsTheFieldHoldsIt_data() {
+    QTest::addColumn<QString>("accessible");
+    QTest::addColumn<QString>("field");
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString thumb = QString::fromUtf8("\xF0\x9F\x91\x8D");
+    const QString tone = QString::fromUtf8("\xF0\x9F\x8F\xBD");
+    const QChar placeholder(0xFEFF);
+    QTest::newRow("no emoji") << "plain" << "plain";
+    QTest::newRow("one emoji") << "x" + grin + placeholder + "y" << "x" + grin + "y";
+    QTest::newRow("emoji with a skin tone") << thumb + placeholder + tone + placeholder << thumb + tone;
+    QTest::newRow("emoji at the end without its placeholder") << "a" + grin << "a" + grin;
+    // Only the placeholder right after a character outside the BMP is the toolkit's own.
+    QTest::newRow("a zero-width no-break space of the user's") << QString("a") + placeholder + "b" << QString("a") + placeholder + "b";
+    QTest::newRow("the user's after an emoji's placeholder")
+        << grin + placeholder + placeholder << grin + placeholder;
+}
+
+void tst_AccessibilityService::readsGeckoTextAsTheFieldHoldsIt() {
+    QFETCH(QString, accessible);
+    QFETCH(QString, field);
+    QCOMPARE(AtspiElement::withoutGeckoPlaceholders(accessible), field);
 }
 
 void tst_AccessibilityService::refusesWithoutAnyWrite_data() {

@@ -4,8 +4,11 @@
 #include "Services/Account/AuthService.h"
 #include "Services/Account/GoogleTokenResponse.h"
 #include "Services/Account/StoredAuthSession.h"
+#include "System/WebAuthenticationCanceledError.h"
 #include "System/WebAuthenticationSession.h"
+#include "Utilities/MessageError.h"
 #include "Utilities/ReferenceDate.h"
+#include "Utilities/TransportError.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -2,13 +2,14 @@
 // sign-in the test completes by hand.
 #include "Services/Account/AuthService.h"
 #include "Services/Local/UserDefaults.h"
+#include "System/WebAuthenticationCanceledError.h"
 #include "Utilities/ReferenceDate.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeSecureStore.h"
 #include "support/FakeWebAuthentication.h"
 #include "support/AuthTestSupport.h"
 #include "support/AwaitTask.h"
-#include "support/StubHttpServer.h"
+#include "support/PathStubHTTPServer.h"
 #include "support/TaskOutcome.h"
 #include "support/TestSupport.h"
 
@@ -38,7 +39,7 @@ QByteArray refreshAnswer(const char* idToken, const char* refreshToken, const ch
 }
 
 struct Fixture {
-    StubHttpServer server;
+    PathStubHTTPServer server;
     std::shared_ptr<FakeSecureStore> store = std::make_shared<FakeSecureStore>();
     std::shared_ptr<FakeWebAuthenticationFactory> web = std::make_shared<FakeWebAuthenticationFactory>();
     std::shared_ptr<VirtualTime> time = std::make_shared<VirtualTime>();

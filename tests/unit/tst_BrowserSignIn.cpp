@@ -1,5 +1,6 @@
 // The browser sign-in on Linux: the scheme handler's desktop entry, the hand-off socket
 // between a second start of the executable and the waiting instance, and the waiting session.
+#include "System/WebAuthenticationCanceledError.h"
 #include "System/linux/BrowserAuthenticationSession.h"
 #include "System/linux/CallbackHandoff.h"
 #include "System/linux/URLSchemeRegistration.h"

@@ -1,9 +1,10 @@
 #include "Services/Library/FirestoreRESTClient.h"
 #include "Services/Library/LibraryStore.h"
 #include "Services/Library/PromptOptimizationService.h"
+#include "Utilities/MessageError.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeIDTokenProvider.h"
-#include "support/ScriptedHTTPServer.h"
+#include "support/RawStubHTTPServer.h"
 #include "support/TaskOutcome.h"
 
 #include <QCoroTask>
@@ -56,7 +57,7 @@ T valueOf(QCoro::Task<T> task) {
     return std::move(*outcome->value);
 }
 
-Endpoints endpointsFor(const ScriptedHTTPServer& server) {
+Endpoints endpointsFor(const RawStubHTTPServer& server) {
     Endpoints e;
     e.firestore = QUrl(server.base());
     e.functions = QUrl(server.base());
@@ -74,10 +75,10 @@ QByteArray page(const QStringList& ids, const QString& token = {}) {
 }
 
 // How each bad answer is scripted; "drop" and "silence" are not answers at all.
-void enqueueAnswer(ScriptedHTTPServer& server, const QString& kind, int status, const QByteArray& body) {
+void enqueueAnswer(RawStubHTTPServer& server, const QString& kind, int status, const QByteArray& body) {
     if (kind == u"drop") server.enqueueDroppedBody(status, body);
     else if (kind == u"silence") server.enqueueSilence();
-    else if (kind == u"raw") server.enqueue(ScriptedHTTPServer::Reply{body});
+    else if (kind == u"raw") server.enqueue(RawStubHTTPServer::Reply{body});
     else server.enqueue(status, body, kind == u"html" ? "text/html" : "application/json");
 }
 
@@ -113,7 +114,7 @@ void checkMessage(const QString& actual, const QString& expected) {
 } // namespace
 
 void tst_CloudClientsOverHTTP::listSendsTheRequestAndFollowsPages() {
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     server.enqueue(200, page({"a", "b"}, QStringLiteral("next+/=1")));
     server.enqueue(200, page({"c"}, QStringLiteral("t2")));
     server.enqueue(200, page({}));
@@ -134,7 +135,7 @@ void tst_CloudClientsOverHTTP::listSendsTheRequestAndFollowsPages() {
 }
 
 void tst_CloudClientsOverHTTP::repeatedPageTokenStops() {
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     server.enqueue(200, page({"a"}, QStringLiteral("same")));
     server.enqueue(200, page({"b"}, QStringLiteral("same")));
     FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 5s);
@@ -143,7 +144,7 @@ void tst_CloudClientsOverHTTP::repeatedPageTokenStops() {
 }
 
 void tst_CloudClientsOverHTTP::createAndSetSendTheirBodies() {
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     server.enqueue(200, R"({"name":"projects/demo-test/databases/(default)/documents/c/newid","fields":{"title":{"stringValue":"T"}}})");
     server.enqueue(200, "{}");
     FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 5s);
@@ -171,7 +172,7 @@ void tst_CloudClientsOverHTTP::setAcceptsAnyTwoHundredBody_data() {
 void tst_CloudClientsOverHTTP::setAcceptsAnyTwoHundredBody() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     server.enqueue(status, body);
     FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 5s);
     QCOMPARE(errorOf(client.setDocument({"c", "d"}, {}, QStringLiteral("t"))), QStringLiteral("<no error>"));
@@ -184,7 +185,7 @@ void tst_CloudClientsOverHTTP::badListAnswers() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     enqueueAnswer(server, kind, status, body);
     FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 400ms);
     checkMessage(errorOf(client.fetchDocuments({"c"}, QStringLiteral("t"))), message);
@@ -200,7 +201,7 @@ void tst_CloudClientsOverHTTP::badAnswerKeepsTheStoresLists() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     // The 45-second timer in virtual time, so no sleep outlives the test.
     auto time = std::make_shared<VirtualTime>();
     LibraryStore store(std::make_shared<FirestoreRESTClient>(endpointsFor(server), QStringLiteral("demo-test"), 400ms),
@@ -227,7 +228,7 @@ void tst_CloudClientsOverHTTP::badAnswerKeepsTheStoresLists() {
 }
 
 void tst_CloudClientsOverHTTP::refusedPathSendsNothing() {
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 5s);
     QCOMPARE(errorOf(client.fetchDocuments({"artifacts", "app", "users", "../other", "prompts"}, QStringLiteral("t"))),
              QStringLiteral("Kestavine couldn't build the Firestore request URL."));
@@ -238,7 +239,7 @@ void tst_CloudClientsOverHTTP::refusedPathSendsNothing() {
 }
 
 void tst_CloudClientsOverHTTP::optimizeSendsTrimmedPrompt() {
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     server.enqueue(200, R"({"result":{"text":"  Better prompt \n"}})");
     PromptOptimizationService service(endpointsFor(server), QStringLiteral("demo-test"),
                                       std::make_shared<FakeIDTokenProvider>(QStringLiteral("idt")), 5s);
@@ -280,7 +281,7 @@ void tst_CloudClientsOverHTTP::optimizeAnswers() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, outcome);
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     enqueueAnswer(server, kind, status, body);
     PromptOptimizationService service(endpointsFor(server), QStringLiteral("demo-test"),
                                       std::make_shared<FakeIDTokenProvider>(), 400ms);
@@ -290,7 +291,7 @@ void tst_CloudClientsOverHTTP::optimizeAnswers() {
 }
 
 void tst_CloudClientsOverHTTP::optimizeEmptyPromptSendsNothing() {
-    ScriptedHTTPServer server;
+    RawStubHTTPServer server;
     auto tokens = std::make_shared<FakeIDTokenProvider>();
     PromptOptimizationService service(endpointsFor(server), QStringLiteral("demo-test"), tokens, 5s);
     QCOMPARE(errorOf(service.optimize(QStringLiteral(" \n\t\u00a0"))), QStringLiteral("Write prompt text before optimizing."));

@@ -5,6 +5,7 @@
 #include "Services/Library/LibraryStore.h"
 #include "Services/Library/PromptOptimizationError.h"
 #include "Services/Library/PromptOptimizationService.h"
+#include "Utilities/MessageError.h"
 #include "support/FakeFirestoreClient.h"
 #include "support/FakeIDTokenProvider.h"
 #include "Utilities/VirtualTime.h"

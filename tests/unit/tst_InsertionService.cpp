@@ -48,6 +48,10 @@ private Q_SLOTS:
     void pastesThePrimarySelectionIntoXterm();
     void runsOverlappingDeliveriesOneAfterTheOther();
     void reportsAFailedCopy();
+    void fallsBackWhenTheFieldDoesNotShowTheWrite_data();
+    void fallsBackWhenTheFieldDoesNotShowTheWrite();
+    void restoresOnlyAfterTheTargetTookThePaste_data();
+    void restoresOnlyAfterTheTargetTookThePaste();
 
 private:
     std::shared_ptr<FakeAccessibility> accessibility;
@@ -97,6 +101,12 @@ void tst_InsertionService::init() {
     accessibilityGranted = postEventGranted = true;
     method = InsertionMethod::hybrid;
     pasteboard->clipboard = userClipboard();
+    // The target asks for the text as soon as the stroke reaches it.
+    keys->target = [this](KeyStrokes::PasteStroke stroke) {
+        pasteboard->ask(stroke == KeyStrokes::PasteStroke::shiftInsert ? Pasteboard::Selection::primary
+                                                                        : Pasteboard::Selection::clipboard,
+                        workspace->active);
+    };
     auto services = std::make_shared<AccessibilityService>(accessibility, workspace, time);
     service = std::make_unique<InsertionService>(
         InsertionService::Inputs{[this] { return accessibilityGranted; }, [this] { return postEventGranted; },
@@ -367,3 +377,129 @@ void tst_InsertionService::reportsAFailedCopy() {
 
 QTEST_GUILESS_MAIN(tst_InsertionService)
 #include "tst_InsertionService.moc"
+
+void tst_InsertionService::fallsBackWhenTheFieldDoesNotShowTheWrite_data() {
+    QTest::addColumn<InsertionMethod>("preferred");
+    QTest::newRow("hybrid") << InsertionMethod::hybrid;
+    QTest::newRow("accessibility") << InsertionMethod::accessibility;
+}
+
+void tst_InsertionService::fallsBackWhenTheFieldDoesNotShowTheWrite() {
+    QFETCH(InsertionMethod, preferred);
+    method = preferred;
+    // The write is reported done and the field keeps its text, as one browser does.
+    field->fieldAfterWrite = [](const QString&, const QString& before) { return before; };
+    const InsertionResult result = deliver(target());
+    QCOMPARE(result.method, std::optional(InsertionMethod::clipboardPaste));
+    QCOMPARE(result.message, pastedIntoEditor);
+    QCOMPARE(keys->sent.size(), 1);
+    QCOMPARE(field->text, std::optional<QString>(QStringLiteral("ab")));
+    QVERIFY(field->selectionWrites.isEmpty());
+    QVERIFY(pasteboard->clipboard == userClipboard());
+}
+
+namespace {
+constexpr int never = -1;
+}
+
+void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste_data() {
+    // Times in ms after the key stroke.
+    QTest::addColumn<QList<int>>("targetAsks");
+    QTest::addColumn<int>("dialogShown"); // a window of the target's own comes to the front
+    QTest::addColumn<int>("takesOver");   // the target puts the text on the clipboard itself
+    QTest::addColumn<bool>("looksAtEveryCopy"); // it asks for each new clipboard at once
+    QTest::addColumn<int>("managerAsks");
+    QTest::addColumn<int>("targetQuits");
+    QTest::addColumn<int>("userCopies");
+    QTest::addColumn<bool>("succeeded");
+    QTest::addColumn<int>("restoredAfter"); // never: the user's newer copy stays
+    QTest::addColumn<int>("restoredBy");
+
+    const int fixed = int(DeliveryWaits::afterStroke.count());
+    const int longest = fixed + int(DeliveryWaits::untilTaken.count());
+    using L = QList<int>;
+    QTest::newRow("asks at once") << L{0} << never << never << false << never << never << never << true << fixed << fixed + 5;
+    QTest::newRow("asks late") << L{4000} << never << never << false << never << never << never << true << 4000 << 4020;
+    QTest::newRow("never asks") << L{} << never << never << false << never << never << never << false << longest << longest + 20;
+    QTest::newRow("asks just in time")
+        << L{longest - 30} << never << never << false << never << never << never << true << longest - 30 << longest;
+    QTest::newRow("looks at the new copy, never pastes")
+        << L{} << never << never << true << never << never << never << false << longest << longest + 20;
+    QTest::newRow("looks at the new copy, pastes late")
+        << L{3000} << never << never << true << never << never << never << true << 3000 << 3020;
+    QTest::newRow("asks, shows a dialog, asks again when confirmed")
+        << L{0, 3000} << 60 << never << false << never << never << never << true << 3000 << 3020;
+    QTest::newRow("asks, shows a dialog, pastes its own copy when confirmed")
+        << L{0} << 60 << 3000 << false << never << never << never << true << 3000 + fixed << 3000 + fixed + 20;
+    QTest::newRow("asks, shows a dialog that is cancelled")
+        << L{0} << 60 << never << false << never << never << never << false << longest << longest + 20;
+    QTest::newRow("quits before asking") << L{} << never << never << false << never << 1000 << never << false << 1000 << 1020;
+    QTest::newRow("a clipboard manager asks at once, the target never")
+        << L{} << never << never << false << 0 << never << never << false << longest << longest + 20;
+    QTest::newRow("a clipboard manager asks at once, the target later")
+        << L{2000} << never << never << false << 0 << never << never << true << 2000 << 2020;
+    QTest::newRow("the user copies before the target asked")
+        << L{} << never << never << false << never << never << 1000 << false << never << never;
+    QTest::newRow("the user copies after the target asked")
+        << L{0} << never << never << false << never << never << 100 << true << never << never;
+}
+
+void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste() {
+    QFETCH(QList<int>, targetAsks);
+    QFETCH(int, dialogShown);
+    QFETCH(int, takesOver);
+    QFETCH(bool, looksAtEveryCopy);
+    QFETCH(int, managerAsks);
+    QFETCH(int, targetQuits);
+    QFETCH(int, userCopies);
+    QFETCH(bool, succeeded);
+    QFETCH(int, restoredAfter);
+    QFETCH(int, restoredBy);
+    method = InsertionMethod::clipboardPaste;
+    constexpr quint32 targetWindow = 1;
+    constexpr quint32 dialogWindow = 2;
+    constexpr quint32 managerWindow = 77;
+    const auto newerCopy = FakePasteboard::textContents(QStringLiteral("copied meanwhile"));
+    workspace->frontmost = editor;
+
+    std::optional<std::chrono::steady_clock::time_point> stroke;
+    std::optional<int> restored;
+    keys->target = [&](KeyStrokes::PasteStroke) { stroke = time->monotonicNow(); };
+    auto sinceStroke = [&] {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(time->monotonicNow() - *stroke).count());
+    };
+    pasteboard->afterRestore = [&](Pasteboard::Selection) {
+        if (stroke && !restored) restored = sinceStroke();
+    };
+    if (looksAtEveryCopy)
+        pasteboard->afterWrite = [&](Pasteboard::Selection selection) { pasteboard->ask(selection, targetWindow); };
+    std::optional<InsertionResult> result;
+    auto running = collect(service->insert(RenderedPrompt{PromptItem{}, QStringLiteral("Hello"), {}}, target()), &result);
+    for (int step = 0; step < 3000 && !result; ++step) {
+        if (stroke) {
+            const int t = sinceStroke();
+            if (targetAsks.contains(t)) pasteboard->ask(Pasteboard::Selection::clipboard, targetWindow);
+            if (t == dialogShown) workspace->active = dialogWindow;
+            if (t == takesOver)
+                pasteboard->takeOver(Pasteboard::Selection::clipboard, targetWindow, FakePasteboard::textContents("Hello"));
+            if (t == managerAsks) pasteboard->ask(Pasteboard::Selection::clipboard, managerWindow);
+            if (t == targetQuits) editor->terminated = true;
+            if (t == userCopies) pasteboard->clipboard = newerCopy;
+        }
+        time->advance(std::chrono::milliseconds(5));
+    }
+    QVERIFY(result);
+    QCOMPARE(result->succeeded, succeeded);
+    if (!succeeded) {
+        QCOMPARE(result->message, QStringLiteral("Text Editor didn't take the pasted text. Copy instead."));
+        QCOMPARE(result->failureReason, std::optional(InsertionFailureReason::unknown));
+    }
+    if (restoredAfter == never) {
+        QVERIFY(!restored);
+        QVERIFY(pasteboard->clipboard == newerCopy);
+    } else {
+        QVERIFY(restored);
+        QVERIFY2(*restored >= restoredAfter && *restored <= restoredBy, qPrintable(QString::number(*restored)));
+        QVERIFY(pasteboard->clipboard == userClipboard());
+    }
+}

@@ -1,5 +1,6 @@
 #include "Services/Library/FirestoreRESTError.h"
 #include "Services/Library/LibraryStore.h"
+#include "Utilities/MessageError.h"
 #include "support/FakeFirestoreClient.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/TaskOutcome.h"

@@ -3,6 +3,7 @@
 #include "Models/InsertionRecovery.h"
 #include "Models/PromptCategory.h"
 #include "Models/RecentPromptRecord.h"
+#include "Models/RecentSkillRecord.h"
 #include "Models/RenderedPrompt.h"
 #include "Models/SkillItem.h"
 #include "Models/SyncState.h"

@@ -146,7 +146,7 @@ void tst_PermissionsService::withoutADisplayOrBusNothingIsGranted() {
     QVERIFY(!accessibility.isProcessTrusted());
     XTestEventPostingAccess eventPosting;
     QVERIFY(!eventPosting.request());
-    PermissionsService service;
+    PermissionsService service(std::make_shared<AtspiAccessibilityTrust>(), std::make_shared<XTestEventPostingAccess>());
     QVERIFY(!service.accessibilityGranted());
     QVERIFY(!service.postEventGranted());
 }

@@ -1,29 +1,16 @@
 #include "Services/Local/UpdateService.h"
+#include "support/FakeBrowserOpener.h"
+#include "support/PathStubHTTPServer.h"
+#include "support/RawStubHTTPServer.h"
 
 #include <QCoroTask>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTest>
 
 namespace {
-// A release feed on 127.0.0.1 that answers with whatever the test sets.
-struct FeedServer {
-    QHttpServer server;
-    QByteArray body;
-    QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok;
-    int requests = 0;
-    quint16 port = 0;
+const QString feedPath = QStringLiteral("/feed.json");
 
-    FeedServer() {
-        server.route(QStringLiteral("/feed.json"), [this] {
-            ++requests;
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), body, status);
-        });
-        port = server.listen(QHostAddress::LocalHost, 0);
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port)); }
-};
+QUrl feedURL(const PathStubHTTPServer& server) { return server.baseURL().resolved(QUrl(feedPath)); }
 } // namespace
 
 class tst_UpdateService : public QObject {
@@ -37,6 +24,11 @@ private Q_SLOTS:
     void noFeedNoCheck_data();
     void noFeedNoCheck();
     void unreachableFeedIsReported();
+    void silentFeedTimesOut();
+    void downloadPageOpensInTheBrowser();
+
+private:
+    std::shared_ptr<FakeBrowserOpener> browser = std::make_shared<FakeBrowserOpener>();
 };
 
 void tst_UpdateService::versions_data() {
@@ -95,23 +87,22 @@ void tst_UpdateService::check() {
     QFETCH(int, status);
     QFETCH(QString, offered);
     QFETCH(QString, message);
-    FeedServer feed;
-    feed.body = body;
-    feed.status = static_cast<QHttpServerResponse::StatusCode>(status);
-    UpdateService service(feed.url(), QStringLiteral("0.1.0"));
+    PathStubHTTPServer feed;
+    feed.enqueueJson(feedPath, body, status);
+    UpdateService service(feedURL(feed), QStringLiteral("0.1.0"), browser);
     QVERIFY(service.canCheckForUpdates());
 
     QCoro::waitFor(service.check());
-    QCOMPARE(feed.requests, 1);
+    QCOMPARE(feed.requests.size(), 1);
     QCOMPARE(service.lastCheckMessage(), std::optional<QString>(message));
     QCOMPARE(service.availableUpdate() ? service.availableUpdate()->version : QString(), offered);
     QVERIFY(service.canCheckForUpdates());
 }
 
 void tst_UpdateService::noCheckWhileOneRuns() {
-    FeedServer feed;
-    feed.body = R"({"version":"0.3.1","downloadPage":"https://example.org/k"})";
-    UpdateService service(feed.url(), QStringLiteral("0.1.0"));
+    PathStubHTTPServer feed;
+    feed.enqueueJson(feedPath, R"({"version":"0.3.1","downloadPage":"https://example.org/k"})");
+    UpdateService service(feedURL(feed), QStringLiteral("0.1.0"), browser);
     QList<bool> canCheck;
     auto sub = service.canCheckForUpdates.subscribe([&](const bool& v) { canCheck.append(v); });
 
@@ -123,7 +114,7 @@ void tst_UpdateService::noCheckWhileOneRuns() {
     QCOMPARE(service.availableUpdate()->downloadPage, QUrl(QStringLiteral("https://example.org/k")));
     QCOMPARE(canCheck.last(), true);
     QTest::qWait(50);
-    QCOMPARE(feed.requests, 1);
+    QCOMPARE(feed.requests.size(), 1);
 }
 
 void tst_UpdateService::noFeedNoCheck_data() {
@@ -135,7 +126,7 @@ void tst_UpdateService::noFeedNoCheck_data() {
 
 void tst_UpdateService::noFeedNoCheck() {
     QFETCH(QUrl, feed);
-    UpdateService service(feed, QStringLiteral("0.1.0"));
+    UpdateService service(feed, QStringLiteral("0.1.0"), browser);
     QVERIFY(!service.canCheckForUpdates());
     QCoro::waitFor(service.check());
     QVERIFY(!service.lastCheckMessage().has_value());
@@ -147,11 +138,35 @@ void tst_UpdateService::unreachableFeedIsReported() {
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close();
-    UpdateService service(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port)), QStringLiteral("0.1.0"));
+    UpdateService service(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(port)), QStringLiteral("0.1.0"), browser);
     QCoro::waitFor(service.check());
     QVERIFY(service.lastCheckMessage()->startsWith(QStringLiteral("Couldn't check for updates: ")));
     QVERIFY(!service.availableUpdate().has_value());
     QVERIFY(service.canCheckForUpdates());
+}
+
+void tst_UpdateService::silentFeedTimesOut() {
+    RawStubHTTPServer feed;
+    feed.enqueueSilence();
+    UpdateService service(QUrl(feed.base() + feedPath), QStringLiteral("0.1.0"), browser, std::chrono::milliseconds(200));
+    QCoro::waitFor(service.check());
+    QCOMPARE(service.lastCheckMessage(), std::optional<QString>("Couldn't check for updates: The request timed out."));
+    QVERIFY(!service.availableUpdate().has_value());
+    QVERIFY(service.canCheckForUpdates());
+}
+
+void tst_UpdateService::downloadPageOpensInTheBrowser() {
+    PathStubHTTPServer feed;
+    feed.enqueueJson(feedPath, R"({"version":"0.2.0","downloadPage":"https://example.org/kestavine"})");
+    UpdateService service(feedURL(feed), QStringLiteral("0.1.0"), browser);
+    QVERIFY(!service.openDownloadPage());  // nothing offered yet
+    QVERIFY(browser->requested.isEmpty());
+
+    QCoro::waitFor(service.check());
+    QVERIFY(service.openDownloadPage());
+    QCOMPARE(browser->requested, QList<QUrl>{QUrl(QStringLiteral("https://example.org/kestavine"))});
+    browser->opens = false;
+    QVERIFY(!service.openDownloadPage());
 }
 
 QTEST_GUILESS_MAIN(tst_UpdateService)

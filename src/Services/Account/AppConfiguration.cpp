@@ -118,13 +118,6 @@ const QStringList& AppConfiguration::propertyListKeys() {
     return keys;
 }
 
-bool FirebaseRuntimeConfiguration::isConfigured() const {
-    const QString placeholder = QStringLiteral("REPLACE");
-    for (const QString* value : {&apiKey, &googleAppID, &clientID, &reversedClientID})
-        if (value->contains(placeholder, Qt::CaseSensitive)) return false;
-    return true;
-}
-
 const AppConfiguration& AppConfiguration::fallback() {
     static const AppConfiguration instance{
         FirebaseRuntimeConfiguration{

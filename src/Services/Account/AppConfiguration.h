@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/Endpoints.h"
+#include "Services/Account/FirebaseRuntimeConfiguration.h"
 
 #include <QHash>
 #include <QString>
@@ -8,21 +9,6 @@
 #include <QUrl>
 
 #include <optional>
-
-// The cloud client settings. No equality.
-struct FirebaseRuntimeConfiguration {
-    QString apiKey;
-    QString projectID;
-    QString gcmSenderID;
-    QString googleAppID;
-    QString clientID;
-    QString reversedClientID;
-    QString bundleID;
-    QString storageBucket;
-
-    // False while the key, app id or either client id still holds a "REPLACE" placeholder.
-    bool isConfigured() const;
-};
 
 // The configuration loaded once at start-up from "GoogleService-Info.plist" and
 // "FirebaseConfig.plist", with a built-in fallback for every value. No equality.

@@ -4,17 +4,15 @@
 #include "Services/Account/FirebaseSignInWithIdpRequest.h"
 #include "Services/Account/FirebaseSignInWithIdpResponse.h"
 #include "Services/Local/UserDefaults.h"
-#include "System/linux/BrowserAuthenticationSession.h"
-#include "System/linux/KeychainSecureStore.h"
+#include "System/WebAuthenticationCanceledError.h"
+#include "Utilities/HTTPExchange.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/ReferenceDate.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -25,8 +23,9 @@
 #include <cmath>
 
 namespace {
-constexpr int requestTimeoutMs = 60'000;
 constexpr qint64 refreshMarginSeconds = 120;
+// The lifetime of a session whose answer gave none that reads.
+constexpr qint64 fallbackLifetimeSeconds = 3600;
 const QString googleProviderID = QStringLiteral("google.com");
 const QString loopbackRequestURI = QStringLiteral("http://localhost");
 
@@ -104,23 +103,11 @@ struct AuthService::RefreshFlight {
     std::exception_ptr error;
 };
 
-AuthService::Dependencies AuthService::Dependencies::system() {
-    Dependencies d;
-    d.secureStore = std::make_shared<KeychainSecureStore>();
-    d.defaults = &UserDefaults::standard();
-    d.webAuthentication = std::make_shared<BrowserAuthenticationSessionFactory>();
-    d.clock = Clock::system();
-    return d;
-}
-
 AuthService::AuthService(Configuration configuration, Dependencies dependencies, QObject* parent)
     : ObservableObject(parent), m_configuration(std::move(configuration)), m_deps(std::move(dependencies)) {
     if (!m_deps.clock) m_deps.clock = Clock::system();
     m_network = m_deps.network;
-    if (!m_network) {
-        m_network = new QNetworkAccessManager(this);
-        m_network->setTransferTimeout(requestTimeoutMs);
-    }
+    if (!m_network) m_network = new QNetworkAccessManager(this);
 }
 
 AuthService::~AuthService() = default;
@@ -245,15 +232,14 @@ QString AuthService::formatAuthError(std::exception_ptr error) {
 double AuthService::lifetimeSeconds(const QString& expiresIn) {
     // The whole text must be the number: no white space, no "inf" or "nan".
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!number.match(expiresIn).hasMatch()) return 3600;
+    if (!number.match(expiresIn).hasMatch()) return fallbackLifetimeSeconds;
     bool ok = false;
     const double seconds = expiresIn.toDouble(&ok);
-    return ok && std::isfinite(seconds) ? seconds : 3600;
+    return ok && std::isfinite(seconds) ? seconds : fallbackLifetimeSeconds;
 }
 
 QNetworkRequest AuthService::makeRequest(const QUrl& url, const QByteArray& contentType) const {
     QNetworkRequest request(url);
-    request.setTransferTimeout(requestTimeoutMs);
     request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
     return request;
 }
@@ -261,19 +247,11 @@ QNetworkRequest AuthService::makeRequest(const QUrl& url, const QByteArray& cont
 template <typename T>
 QCoro::Task<T> AuthService::performRequest(QNetworkRequest request, QByteArray body,
                                            std::function<std::optional<T>(const QJsonObject&)> decode) {
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(m_network->post(request, body),
-                                                                  [](QNetworkReply* r) { r->deleteLater(); });
-    co_await reply.get();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray data = reply->readAll();
-    if (!status.isValid()) {
-        // Nothing of ours aborts a request, so a cancelled transfer is the time-out.
-        if (reply->error() == QNetworkReply::OperationCanceledError || reply->error() == QNetworkReply::TimeoutError)
-            throw TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out."));
-        if (reply->error() != QNetworkReply::NoError) throw TransportError(reply->error(), reply->errorString());
-        throw AuthError(AuthError::Kind::invalidServerResponse);
-    }
-    const int code = status.toInt();
+    const std::optional<HTTPExchange::Answer> answer =
+        co_await HTTPExchange::send(*m_network, std::move(request), "POST", std::move(body), HTTPExchange::transferTimeout);
+    if (!answer) throw AuthError(AuthError::Kind::invalidServerResponse);
+    const QByteArray& data = answer->body;
+    const int code = answer->statusCode;
     if (code < 200 || code > 299) throw decodeErrorResponse(data, code);
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(data, &parseError);
@@ -305,7 +283,7 @@ namespace {
 QDateTime expiryFrom(const QDateTime& now, const QString& expiresIn) {
     if (auto date = ReferenceDate::fromSeconds(ReferenceDate::secondsSinceEpoch(now) + AuthService::lifetimeSeconds(expiresIn)))
         return *date;
-    return now.addSecs(3600);
+    return now.addSecs(fallbackLifetimeSeconds);
 }
 } // namespace
 

@@ -8,7 +8,7 @@
 #include "Services/Account/GoogleTokenResponse.h"
 #include "Services/Account/StoredAuthSession.h"
 #include "System/SecureStore.h"
-#include "System/WebAuthenticationSession.h"
+#include "System/WebAuthenticationSessionFactory.h"
 #include "Utilities/Clock.h"
 #include "Utilities/ObservableObject.h"
 #include "Utilities/Published.h"
@@ -48,9 +48,6 @@ public:
         std::shared_ptr<WebAuthenticationSessionFactory> webAuthentication;
         std::shared_ptr<Clock> clock;
         QNetworkAccessManager* network = nullptr;  // default: one of the service's own
-
-        // The Secret Service, the standard defaults store, the browser, the system clock.
-        static Dependencies system();
     };
 
     AuthService(Configuration configuration, Dependencies dependencies, QObject* parent = nullptr);
@@ -64,6 +61,9 @@ public:
     inline static const QString storageKey = QStringLiteral("kestavine.oauthSession");
 
     Published<std::optional<KestavineUserSession>>& signedInUser() override { return currentUser; }
+    bool isSigningIn() const override { return isAuthenticating(); }
+    std::optional<QString> signInErrorMessage() const override { return authErrorMessage(); }
+    ObservableObject* announcer() override { return this; }
     QCoro::Task<> signIn(QWindow* presentingWindow) override;
     void signOut() override;
     void start() override;

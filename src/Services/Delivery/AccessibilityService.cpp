@@ -74,7 +74,7 @@ bool AccessibilityService::insertText(const QString& text, const FocusedTarget& 
     AccessibleElement& element = *target.element;
     const std::optional<QString> value = element.value();
     const std::optional<TextRange> selection = value ? element.selectedTextRange() : std::nullopt;
-    if (!value || !selection) return element.setValue(text);
+    if (!value || !selection) return element.setValue(text) && element.value() == text;
 
     const qint64 n = value->size();
     const qint64 start = std::clamp<qint64>(selection->location, 0, n);
@@ -82,6 +82,14 @@ bool AccessibilityService::insertText(const QString& text, const FocusedTarget& 
     QString spliced = *value;
     spliced.replace(start, end - start, text);
     if (!element.setValue(spliced)) return false;
+    // Some toolkits report success for a write the field never shows: believe only what reads back.
+    const std::optional<QString> shown = element.value();
+    if (!shown || QStringView(*shown).mid(start, text.size()) != text) {
+        // A field that changed to something else gets its old text back, so the paste that
+        // follows does not add to a half-written value.
+        if (shown && *shown != *value) element.setValue(*value);
+        return false;
+    }
     // The caret goes right after the inserted text, counted from where it actually went in.
     const qint64 caret = start + text.size();
     if (caret <= std::numeric_limits<qint32>::max()) element.setSelectedTextRange({caret, 0});

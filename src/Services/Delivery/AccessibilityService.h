@@ -28,7 +28,8 @@ public:
     static bool isSecureField(const FocusedTarget& target);
     // Whether the target's value can be written (false when it could not be asked).
     bool isValueSettable(const FocusedTarget& target);
-    // Writes the text at the target's selection; true when the value was written.
+    // Writes the text at the target's selection; true when the field reads back with the text
+    // in its place.
     bool insertText(const QString& text, const FocusedTarget& target);
 
     static constexpr const char* applicationRole = "AXApplication";

@@ -148,7 +148,8 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
     bool activated = false;
     if (target->application) {
         std::shared_ptr<RunningApplication> application = target->application;
-        activated = co_await m_roles.workspace->activate(std::move(application), target->windowID);
+        activated = co_await m_roles.workspace->activate(std::move(application), target->windowID,
+                                                         DeliveryWaits::activation);
     }
     if (!activated) {
         restore();
@@ -166,18 +167,22 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
         }
     }
 
-    co_await m_roles.sleeper->sleep(pasteWait);
+    co_await m_roles.sleeper->sleep(DeliveryWaits::beforeStroke);
 
     // A copy the user made meanwhile would be pasted in place of the prompt; it stays.
     if (!pasteboard.holdsWrittenText(Selection::clipboard, text))
         co_return failure(clipboardFailedMessage, InsertionFailureReason::unknown);
 
-    const KeyStrokes::PasteStroke stroke =
-        pasteStrokeFor(m_roles.workspace->windowClass(m_roles.workspace->activeWindow()));
-    if (stroke == KeyStrokes::PasteStroke::shiftInsert) {
+    quint32 window = m_roles.workspace->activeWindow();
+    if (!window) window = target->windowID;
+    const KeyStrokes::PasteStroke stroke = pasteStrokeFor(m_roles.workspace->windowClass(window));
+    const Selection pasted = stroke == KeyStrokes::PasteStroke::shiftInsert ? Selection::primary : Selection::clipboard;
+    if (pasted == Selection::primary) {
         primary = co_await pasteboard.snapshot(Selection::primary);
         pasteboard.writeText(Selection::primary, text);
     }
+    // Only what the target asks after the stroke is its paste (some look at every new copy).
+    const int requestsBeforeStroke = pasteboard.requestsFrom(pasted, window);
     if (!m_roles.keyStrokes->postPaste(stroke)) {
         restore();
         co_return failure(QStringLiteral("Kestavine couldn't send the paste keystroke to %1. Copy instead.")
@@ -185,11 +190,62 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
                           InsertionFailureReason::postEventUnavailable);
     }
 
-    co_await m_roles.sleeper->sleep(pasteWait);
+    const Take take = co_await waitUntilTaken(pasted, text, window, target->application, requestsBeforeStroke);
+    if (take == Take::takenOver) {
+        // The target put the text on the selection itself and pastes its own copy: give it the
+        // fixed wait, then the user's clipboard comes back over the target's copy of the prompt.
+        co_await m_roles.sleeper->sleep(DeliveryWaits::afterStroke);
+        if (pasteboard.isOwnedByApplicationOf(pasted, window))
+            pasteboard.restore(pasted, pasted == Selection::clipboard ? clipboard : primary.value_or(PasteboardContents{}));
+    }
     restore();
+    if (take == Take::notTaken)
+        co_return failure(QStringLiteral("%1 didn't take the pasted text. Copy instead.")
+                              .arg(nameOr(*target, "the current app")),
+                          InsertionFailureReason::unknown);
     co_return InsertionResult{true, InsertionMethod::clipboardPaste,
                               QStringLiteral("Prompt pasted into %1.").arg(nameOr(*target, "the current app")),
                               std::nullopt};
+}
+
+QCoro::Task<InsertionService::Take>
+InsertionService::waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
+                                 std::shared_ptr<RunningApplication> application, int requestsBeforeStroke) {
+    Pasteboard& pasteboard = *m_roles.pasteboard;
+    co_await m_roles.sleeper->sleep(DeliveryWaits::afterStroke);
+    // Without the target's window its requests cannot be told from others: the fixed wait it is.
+    if (!window) co_return Take::taken;
+    // A target that asks before it shows a dialog of its own (a terminal that looks whether the
+    // text is safe to paste) takes the text only with a request made after the dialog came up.
+    int earlierRequests = requestsBeforeStroke;
+    bool dialogSeen = false;
+    auto taken = [&] {
+        if (!dialogSeen && showsADialog(window, application)) {
+            dialogSeen = true;
+            earlierRequests = pasteboard.requestsFrom(selection, window);
+        }
+        return pasteboard.requestsFrom(selection, window) > earlierRequests;
+    };
+    if (taken()) co_return Take::taken;
+    for (auto waited = std::chrono::milliseconds(0); waited < DeliveryWaits::untilTaken;
+         waited += DeliveryWaits::takenPoll) {
+        if (!pasteboard.holdsWrittenText(selection, text)) {
+            // Either the target took the selection over to paste from it itself, or the user
+            // copied something else, which stays; then the target will never take the text.
+            co_return pasteboard.isOwnedByApplicationOf(selection, window) ? Take::takenOver : Take::notTaken;
+        }
+        if (application && application->isTerminated()) co_return Take::notTaken;
+        co_await m_roles.sleeper->sleep(DeliveryWaits::takenPoll);
+        if (taken()) co_return Take::taken;
+    }
+    co_return Take::notTaken;
+}
+
+bool InsertionService::showsADialog(quint32 window, const std::shared_ptr<RunningApplication>& application) {
+    const quint32 active = m_roles.workspace->activeWindow();
+    if (!application || !active || active == window) return false;
+    const auto front = m_roles.workspace->frontmostApplication();
+    return front && front->processIdentifier() == application->processIdentifier();
 }
 
 #include "InsertionService.moc"

@@ -6,6 +6,7 @@
 #include "Models/RenderedPrompt.h"
 #include "Protocols/TextDelivering.h"
 #include "Services/Delivery/AccessibilityService.h"
+#include "Services/Delivery/DeliveryWaits.h"
 #include "System/KeyStrokes.h"
 #include "System/Pasteboard.h"
 #include "System/Workspace.h"
@@ -47,13 +48,20 @@ public:
     // The stroke that pastes into a window of this class.
     static KeyStrokes::PasteStroke pasteStrokeFor(const WindowClass& windowClass);
 
-    static constexpr std::chrono::milliseconds pasteWait{180};
-
 private:
     QCoro::Task<InsertionResult> deliver(const RenderedPrompt& prompt, std::shared_ptr<FocusedTarget> target);
     std::optional<InsertionResult> attemptAccessibilityInsertion(const RenderedPrompt& prompt, const FocusedTarget& target);
     QCoro::Task<InsertionResult> attemptClipboardPaste(const RenderedPrompt& prompt, std::shared_ptr<FocusedTarget> target);
     InsertionResult copyOnly(const RenderedPrompt& prompt);
+    // How the target took the pasted text: it asked for it, it put it on the selection itself
+    // (to paste its own copy), or not at all (it did not ask within the longer wait, quit, or
+    // the user copied something else meanwhile).
+    enum class Take { taken, takenOver, notTaken };
+    // After the key stroke; never over before the fixed wait.
+    QCoro::Task<Take> waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
+                                     std::shared_ptr<RunningApplication> application, int requestsBeforeStroke);
+    // Whether another window of the target's application is in front of the one pasted into.
+    bool showsADialog(quint32 window, const std::shared_ptr<RunningApplication>& application);
 
     QCoro::Task<> acquireTurn();
     void releaseTurn();

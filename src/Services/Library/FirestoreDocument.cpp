@@ -1,6 +1,7 @@
 #include "Services/Library/FirestoreDocument.h"
 
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/MessageError.h"
 #include "Utilities/ParallelChunks.h"
 
 #include <QJsonArray>

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "Models/Endpoints.h"
-#include "Protocols/FirestoreDocumentClient.h"
+#include "Services/Library/FirestoreDocumentClient.h"
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/HTTPExchange.h"
 #include "Utilities/NetworkThread.h"
 
 #include <QNetworkRequest>
@@ -18,7 +19,7 @@ public:
 
     // Requests are sent, and answers received and decoded, on a thread of the client's own.
     FirestoreRESTClient(Endpoints endpoints, QString projectID,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                        std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
     ~FirestoreRESTClient() override;
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;

@@ -1,6 +1,7 @@
 #include "Services/Library/LibraryStore.h"
 
 #include "Services/Library/FirestoreRESTError.h"
+#include "Utilities/CancellationError.h"
 #include "Utilities/ParallelChunks.h"
 
 #include <string_view>

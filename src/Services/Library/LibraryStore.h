@@ -4,10 +4,11 @@
 #include "Models/PromptItem.h"
 #include "Models/SkillItem.h"
 #include "Models/SyncState.h"
-#include "Protocols/FirestoreDocumentClient.h"
 #include "Protocols/IDTokenProvider.h"
 #include "Protocols/PromptLibraryProviding.h"
+#include "Services/Library/FirestoreDocumentClient.h"
 #include "Services/Library/LibraryOrdering.h"
+#include "Utilities/CancellationToken.h"
 #include "Utilities/Clock.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/ObservableObject.h"
@@ -65,6 +66,8 @@ public:
     QList<PromptCategory> currentCategories() const override { return categories(); }
     QList<PromptItem> currentPrompts() const override { return prompts(); }
     QList<SkillItem> currentSkills() const override { return skills(); }
+    SyncState currentSyncState() const override { return syncState(); }
+    ObservableObject* announcer() override { return this; }
 
     // Documents to records, every missing or unusable field taking its default.
     static PromptCategory makeCategory(const FirestoreDocument& document);

@@ -2,6 +2,7 @@
 
 #include "Services/Library/CloudProjectID.h"
 #include "Utilities/HTTPExchange.h"
+#include "Utilities/MessageError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

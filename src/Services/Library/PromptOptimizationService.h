@@ -3,6 +3,7 @@
 #include "Models/Endpoints.h"
 #include "Protocols/IDTokenProvider.h"
 #include "Services/Library/PromptOptimizationError.h"
+#include "Utilities/HTTPExchange.h"
 
 #include <QNetworkAccessManager>
 #include <QUrl>
@@ -17,7 +18,7 @@ public:
     static constexpr const char* functionsDomain = "cloudfunctions.net";
 
     PromptOptimizationService(Endpoints endpoints, QString projectID, std::shared_ptr<IDTokenProvider> tokens,
-                              std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                              std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
     ~PromptOptimizationService();
 
     // The rewritten text, trimmed and never empty.

@@ -1,16 +1,8 @@
 #include "Services/Local/HotkeyService.h"
 
-#include "System/linux/X11HotkeyGrabber.h"
-
 #include <QPointer>
 
-HotkeyService& HotkeyService::shared() {
-    // Kept for the life of the process; the system drops the grab with it.
-    static HotkeyService* instance = new HotkeyService(std::make_unique<X11HotkeyGrabber>());
-    return *instance;
-}
-
-HotkeyService::HotkeyService(std::unique_ptr<HotkeyGrabber> grabber) : m_grabber(std::move(grabber)) {
+HotkeyService::HotkeyService(std::shared_ptr<HotkeyGrabber> grabber) : m_grabber(std::move(grabber)) {
     m_grabber->setPressHandler([this] {
         QMetaObject::invokeMethod(
             this,

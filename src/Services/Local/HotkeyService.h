@@ -14,10 +14,10 @@
 class HotkeyService final : public QObject, public HotkeyRegistering {
     Q_OBJECT
 public:
-    // The one service of the process, over the X11 key grab; made on first use.
+    // The one service of the process, over the real grabber; made on first use by the
+    // composition root (LinuxSystem), which defines it.
     static HotkeyService& shared();
-    // A service over another grabber (tests).
-    explicit HotkeyService(std::unique_ptr<HotkeyGrabber> grabber);
+    explicit HotkeyService(std::shared_ptr<HotkeyGrabber> grabber);
 
     // Releases the registered hot key, then registers `shortcut` with `handler`. Returns whether
     // the system accepted it; after a refusal no hot key is registered and presses do nothing.
@@ -25,7 +25,7 @@ public:
     bool isRegistered() const { return m_registered; }
 
 private:
-    std::unique_ptr<HotkeyGrabber> m_grabber;
+    std::shared_ptr<HotkeyGrabber> m_grabber;
     std::function<void()> m_handler;
     bool m_registered = false;
 };

@@ -1,9 +1,6 @@
 #include "Services/Local/LaunchAtLoginService.h"
 
 #include "Services/Local/PreferenceStore.h"
-#include "System/linux/XdgAutostartLoginItem.h"
-
-LaunchAtLoginService::LaunchAtLoginService() : LaunchAtLoginService(std::make_shared<XdgAutostartLoginItem>()) {}
 
 LaunchAtLoginService::LaunchAtLoginService(std::shared_ptr<LoginItem> loginItem) : m_loginItem(std::move(loginItem)) {}
 

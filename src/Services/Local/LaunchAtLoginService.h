@@ -10,8 +10,6 @@ class PreferenceStore;
 // itself is the record, and the preference follows it.
 class LaunchAtLoginService final {
 public:
-    // Over the XDG autostart entry.
-    LaunchAtLoginService();
     explicit LaunchAtLoginService(std::shared_ptr<LoginItem> loginItem);
 
     // Throws the platform's error (a KestavineError) when the change fails.

@@ -1,7 +1,5 @@
 #include "Services/Local/PermissionsService.h"
 
-#include "System/linux/AtspiAccessibilityTrust.h"
-#include "System/linux/XTestEventPostingAccess.h"
 #include "Utilities/MainTask.h"
 
 #include <QCoroSignal>
@@ -38,9 +36,6 @@ struct PermissionsService::Series {
         }
     }
 };
-
-PermissionsService::PermissionsService()
-    : PermissionsService(std::make_shared<AtspiAccessibilityTrust>(), std::make_shared<XTestEventPostingAccess>()) {}
 
 PermissionsService::PermissionsService(std::shared_ptr<AccessibilityTrust> accessibility,
                                        std::shared_ptr<EventPostingAccess> eventPosting, std::shared_ptr<Sleeper> sleeper)

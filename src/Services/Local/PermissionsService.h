@@ -24,8 +24,6 @@ public:
         std::chrono::milliseconds(300), std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
         std::chrono::milliseconds(5000)};
 
-    // Over AT-SPI and XTest.
-    PermissionsService();
     PermissionsService(std::shared_ptr<AccessibilityTrust> accessibility, std::shared_ptr<EventPostingAccess> eventPosting,
                        std::shared_ptr<Sleeper> sleeper = Sleeper::system());
 

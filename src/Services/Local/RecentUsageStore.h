@@ -2,6 +2,7 @@
 
 #include "Models/PromptItem.h"
 #include "Models/RecentPromptRecord.h"
+#include "Models/RecentSkillRecord.h"
 #include "Models/SkillItem.h"
 #include "Protocols/RecentUsageRecording.h"
 #include "Services/Local/UserDefaults.h"
@@ -33,6 +34,9 @@ public:
     void record(const SkillItem& skill) override;
     QStringList recentIDs() const override;
     QStringList recentSkillIDs() const override;
+    QList<RecentPromptRecord> recentPromptRecords() const override { return recents(); }
+    QList<RecentSkillRecord> recentSkillRecords() const override { return recentSkills(); }
+    ObservableObject* announcer() override { return this; }
 
     // One line of at most 110 user-perceived characters: line feeds become spaces, and a text
     // of 111 or more characters is cut to 107 followed by "...".

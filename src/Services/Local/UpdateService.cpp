@@ -1,28 +1,15 @@
 #include "Services/Local/UpdateService.h"
 
-#include "Models/Endpoints.h"
 #include "Utilities/KestavineError.h"
 #include "Utilities/MainTask.h"
+#include "Utilities/MessageError.h"
 
-#include <QCoroNetworkReply>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
 
-
 namespace {
-constexpr int kTransferTimeoutMs = 60'000;
-
-struct ReplyGuard {
-    QPointer<QNetworkReply> reply;
-    ~ReplyGuard() {
-        if (reply) reply->deleteLater();
-    }
-};
-
 bool isWebAddress(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
@@ -44,10 +31,10 @@ AvailableUpdate readFeed(const QByteArray& body, std::optional<QList<quint64>>& 
 }
 } // namespace
 
-UpdateService::UpdateService() : UpdateService(Endpoints::publicGoogle().releaseFeed, QStringLiteral(KESTAVINE_VERSION)) {}
-
-UpdateService::UpdateService(QUrl feed, QString currentVersion)
-    : m_feed(std::move(feed)), m_currentVersion(std::move(currentVersion)) {
+UpdateService::UpdateService(QUrl feed, QString currentVersion, std::shared_ptr<BrowserOpener> browser,
+                             std::chrono::milliseconds timeout)
+    : m_feed(std::move(feed)), m_currentVersion(std::move(currentVersion)), m_browser(std::move(browser)),
+      m_timeout(timeout) {
     canCheckForUpdates = feedIsSet();
 }
 
@@ -88,20 +75,16 @@ QCoro::Task<> UpdateService::check() {
     QString message;
     try {
         QNetworkRequest request(m_feed);
-        request.setTransferTimeout(kTransferTimeoutMs);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        // The manager owns its replies; a reply outlives neither it nor this check.
-        const ReplyGuard guard{m_network.get(request)};
-        const QPointer<QNetworkReply>& reply = guard.reply;
-        co_await qCoro(reply.data()).waitForFinished();
-        if (!self || !reply) co_return;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            throw TransportError(reply->error(), reply->errorString());
+        const std::shared_ptr<QNetworkAccessManager> network = m_network;
+        const std::optional<HTTPExchange::Answer> answer =
+            co_await HTTPExchange::send(*network, request, "GET", QByteArray(), m_timeout);
+        if (!self) co_return;
+        const int status = answer ? answer->statusCode : 0;
         if (status != 200)
             throw MessageError(QStringLiteral("The release feed answered with HTTP status %1.").arg(status));
         std::optional<QList<quint64>> latest;
-        AvailableUpdate release = readFeed(reply->readAll(), latest);
+        AvailableUpdate release = readFeed(answer->body, latest);
         const auto current = parseVersion(m_currentVersion);
         if (!current || compareVersions(*latest, *current) > 0) {
             message = QStringLiteral("Kestavine %1 is available.").arg(release.version);
@@ -121,5 +104,5 @@ QCoro::Task<> UpdateService::check() {
 
 bool UpdateService::openDownloadPage() const {
     const auto& update = availableUpdate.get();
-    return update && QDesktopServices::openUrl(update->downloadPage);
+    return update && m_browser && m_browser->open(update->downloadPage);
 }

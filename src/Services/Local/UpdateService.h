@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Models/AvailableUpdate.h"
+#include "System/BrowserOpener.h"
+#include "Utilities/HTTPExchange.h"
 #include "Utilities/Published.h"
 
 #include <QCoroTask>
@@ -8,15 +11,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
+#include <memory>
 #include <optional>
-
-// A release newer than the running one, as the feed announced it.
-struct AvailableUpdate {
-    QString version;
-    QUrl downloadPage;
-
-    friend bool operator==(const AvailableUpdate&, const AvailableUpdate&) = default;
-};
 
 // The updater: reads a JSON release feed, {"version": "1.2.0", "downloadPage": "https://..."},
 // compares its version with the running one and, when it is newer, offers the download page. It
@@ -25,9 +22,9 @@ struct AvailableUpdate {
 class UpdateService final : public ObservableObject {
     Q_OBJECT
 public:
-    // The build's feed and version.
-    UpdateService();
-    UpdateService(QUrl feed, QString currentVersion);
+    // `browser` shows the download page.
+    UpdateService(QUrl feed, QString currentVersion, std::shared_ptr<BrowserOpener> browser,
+                  std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
 
     // False while no feed is set or a check runs.
     Published<bool> canCheckForUpdates{this, false};
@@ -57,6 +54,9 @@ private:
 
     QUrl m_feed;
     QString m_currentVersion;
+    std::shared_ptr<BrowserOpener> m_browser;
+    std::chrono::milliseconds m_timeout;
     bool m_checking = false;
-    QNetworkAccessManager m_network;
+    // Held by a running check too: its request may outlive the service.
+    std::shared_ptr<QNetworkAccessManager> m_network = std::make_shared<QNetworkAccessManager>();
 };

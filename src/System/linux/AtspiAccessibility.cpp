@@ -1,6 +1,7 @@
 #include "System/linux/AtspiAccessibility.h"
 
 #include "System/linux/AtspiElement.h"
+#include "System/linux/AtspiLimits.h"
 
 #include <atspi/atspi.h>
 
@@ -9,10 +10,6 @@
 #include <unistd.h>
 
 namespace {
-// A search for the focus inside one application gives up after this many elements or this long.
-constexpr int searchNodeLimit = 1500;
-constexpr qint64 searchTimeLimitMs = 600;
-
 void unref(AtspiAccessible* accessible) {
     if (accessible) g_object_unref(accessible);
 }
@@ -22,7 +19,7 @@ AtspiAccessibility::AtspiAccessibility() {
     const int status = atspi_init();
     m_connected = status == 0 || status == 1;
     if (!m_connected) return;
-    atspi_set_timeout(AtspiElement::timeoutMilliseconds, AtspiElement::timeoutMilliseconds);
+    atspi_set_timeout(int(AtspiLimits::callTimeout.count()), int(AtspiLimits::callTimeout.count()));
     m_listener = atspi_event_listener_new(&AtspiAccessibility::onFocusEvent, this, nullptr);
     GError* error = nullptr;
     atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
@@ -73,14 +70,15 @@ std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(qint32 pro
         // An application that does not answer is not searched either.
         if (element->isAbandoned()) return nullptr;
     }
-    return searchFocus(processIdentifier);
+    // A toolkit that sends no focus events may also mark only its windows "showing".
+    return searchFocus(processIdentifier, !m_lastFocusedByProcess.contains(processIdentifier));
 }
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::applicationElement(qint32 processIdentifier) {
     return AtspiElement::application(processIdentifier);
 }
 
-std::shared_ptr<AtspiElement> AtspiAccessibility::searchFocus(qint32 processIdentifier) {
+std::shared_ptr<AtspiElement> AtspiAccessibility::searchFocus(qint32 processIdentifier, bool throughHidden) {
     QElapsedTimer timer;
     timer.start();
     AtspiAccessible* desktop = atspi_get_desktop(0);
@@ -103,30 +101,32 @@ std::shared_ptr<AtspiElement> AtspiAccessibility::searchFocus(qint32 processIden
     unref(desktop);
     if (!application) return nullptr;
 
-    // Depth-first through the showing elements, active windows first.
+    // Depth-first through the showing elements (all of them when `throughHidden`), active
+    // windows first.
     std::shared_ptr<AtspiElement> found;
     QList<AtspiAccessible*> stack{application};
     int visited = 0;
     bool gaveUp = false;
     while (!stack.isEmpty()) {
         AtspiAccessible* node = stack.takeLast();
-        if (found || gaveUp || ++visited > searchNodeLimit || timer.elapsed() > searchTimeLimitMs) {
+        if (found || gaveUp || ++visited > AtspiLimits::searchNodeLimit ||
+            timer.elapsed() > AtspiLimits::searchTimeLimit.count()) {
             unref(node);
             continue;
         }
         QElapsedTimer call;
         call.start();
         AtspiStateSet* set = atspi_accessible_get_state_set(node);
-        if (call.elapsed() >= AtspiElement::timeoutMilliseconds - 20) gaveUp = true;
+        if (AtspiLimits::timedOut(call.elapsed())) gaveUp = true;
         const bool isApplication = node == application;
         const bool focused = set && atspi_state_set_contains(set, ATSPI_STATE_FOCUSED);
-        const bool showing = isApplication || (set && atspi_state_set_contains(set, ATSPI_STATE_SHOWING));
+        const bool descend = isApplication || throughHidden || (set && atspi_state_set_contains(set, ATSPI_STATE_SHOWING));
         const bool active = set && atspi_state_set_contains(set, ATSPI_STATE_ACTIVE);
         const bool manages = set && atspi_state_set_contains(set, ATSPI_STATE_MANAGES_DESCENDANTS);
         if (set) g_object_unref(set);
         if (focused && !isApplication) {
             found = std::make_shared<AtspiElement>(node);
-        } else if (showing && !manages && !gaveUp) {
+        } else if (descend && !manages && !gaveUp) {
             const gint children = atspi_accessible_get_child_count(node, &error);
             if (error) g_clear_error(&error);
             QList<AtspiAccessible*> inactive;
@@ -134,7 +134,7 @@ std::shared_ptr<AtspiElement> AtspiAccessibility::searchFocus(qint32 processIden
                 call.restart();
                 AtspiAccessible* child = atspi_accessible_get_child_at_index(node, i, &error);
                 if (error) {
-                    if (call.elapsed() >= AtspiElement::timeoutMilliseconds - 20) gaveUp = true;
+                    if (AtspiLimits::timedOut(call.elapsed())) gaveUp = true;
                     g_clear_error(&error);
                 }
                 if (!child) continue;

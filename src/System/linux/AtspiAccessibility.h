@@ -30,7 +30,7 @@ public:
 private:
     static void onFocusEvent(AtspiEvent* event, void* self);
     void remember(AtspiAccessible* accessible);
-    std::shared_ptr<AtspiElement> searchFocus(qint32 processIdentifier);
+    std::shared_ptr<AtspiElement> searchFocus(qint32 processIdentifier, bool throughHidden);
 
     bool m_connected = false;
     AtspiEventListener* m_listener = nullptr;

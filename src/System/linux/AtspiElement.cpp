@@ -1,5 +1,7 @@
 #include "System/linux/AtspiElement.h"
 
+#include "System/linux/AtspiLimits.h"
+
 #include <atspi/atspi.h>
 
 #include <QElapsedTimer>
@@ -17,7 +19,7 @@ public:
     GError** error() { return &m_error; }
     // True when the call succeeded; records a time-out.
     bool finish() {
-        const bool slow = m_timer.elapsed() >= AtspiElement::timeoutMilliseconds - 20;
+        const bool slow = AtspiLimits::timedOut(m_timer.elapsed());
         const bool failed = m_error != nullptr;
         if (m_error) g_clear_error(&m_error);
         if (slow && failed) m_abandoned = true;
@@ -88,7 +90,7 @@ std::optional<QList<int>> AtspiElement::states() {
     timer.start();
     AtspiStateSet* set = atspi_accessible_get_state_set(m_accessible);
     Unref<AtspiStateSet> guard{set};
-    if (timer.elapsed() >= timeoutMilliseconds - 20) {
+    if (AtspiLimits::timedOut(timer.elapsed())) {
         m_abandoned = true;
         return std::nullopt;
     }
@@ -149,7 +151,7 @@ std::optional<bool> AtspiElement::isValueSettable() {
     timer.start();
     AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(m_accessible);
     Unref<AtspiEditableText> guard{editable};
-    if (timer.elapsed() >= timeoutMilliseconds - 20) {
+    if (AtspiLimits::timedOut(timer.elapsed())) {
         m_abandoned = true;
         return std::nullopt;
     }
@@ -172,26 +174,45 @@ std::optional<QString> AtspiElement::value() {
     }
     QString result = QString::fromUtf8(contents);
     g_free(contents);
+    if (toolkit() == Toolkit::gecko) return withoutGeckoPlaceholders(result);
     return result;
 }
 
-bool AtspiElement::countsUtf16() {
-    if (!m_utf16) {
+QString AtspiElement::withoutGeckoPlaceholders(const QString& accessibleText) {
+    // Gecko counts its offsets in UTF-16 units and stands a U+FEFF in for the second unit of
+    // every character outside the BMP; the field itself holds no such character.
+    QString text;
+    text.reserve(accessibleText.size());
+    for (qsizetype i = 0; i < accessibleText.size(); ++i) {
+        text += accessibleText.at(i);
+        if (accessibleText.at(i).isLowSurrogate() && i > 0 && accessibleText.at(i - 1).isHighSurrogate() &&
+            i + 1 < accessibleText.size() && accessibleText.at(i + 1) == QChar(0xFEFF))
+            ++i;
+    }
+    return text;
+}
+
+AtspiElement::Toolkit AtspiElement::toolkit() {
+    if (!m_toolkit) {
         // Only the application object answers the toolkit name.
         Call call(m_abandoned);
         AtspiAccessible* application = atspi_accessible_get_application(m_accessible, call.error());
         Unref<AtspiAccessible> guard{application};
-        if (!call.finish() || !application) return false;
+        if (!call.finish() || !application) return Toolkit::other;
         Call nameCall(m_abandoned);
         gchar* toolkit = atspi_accessible_get_toolkit_name(application, nameCall.error());
         const bool ok = nameCall.finish();
         const QString name = QString::fromUtf8(toolkit ? toolkit : "");
         g_free(toolkit);
-        if (!ok) return false;
-        m_utf16 = name.startsWith(QLatin1String("Qt"), Qt::CaseInsensitive);
+        if (!ok) return Toolkit::other;
+        if (name.startsWith(QLatin1String("Qt"), Qt::CaseInsensitive)) m_toolkit = Toolkit::qt;
+        else if (name.compare(QLatin1String("Gecko"), Qt::CaseInsensitive) == 0) m_toolkit = Toolkit::gecko;
+        else m_toolkit = Toolkit::other;
     }
-    return *m_utf16;
+    return *m_toolkit;
 }
+
+bool AtspiElement::countsUtf16() { return toolkit() != Toolkit::other; }
 
 qint64 AtspiElement::toUtf16(qint64 offset, const QString& text) {
     if (countsUtf16()) return offset;

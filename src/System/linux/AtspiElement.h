@@ -11,7 +11,7 @@ typedef struct _AtspiAccessible AtspiAccessible;
 typedef struct _AtspiStateSet AtspiStateSet;
 
 // An element of another application over AT-SPI. Positions are converted between the
-// toolkit's unit (Qt counts UTF-16 units, GTK and the rest code points) and UTF-16 units.
+// toolkit's unit and UTF-16 units, and text is read as the field holds it.
 // The first call that times out abandons the element until the next operation.
 class AtspiElement final : public AccessibleElement {
 public:
@@ -38,10 +38,15 @@ public:
     bool isFocused();
     bool isAbandoned() const { return m_abandoned; }
 
-    // Calls slower than this count as timed out (the call time-out is set just above it).
-    static constexpr int timeoutMilliseconds = 250;
+    // The field's text from the accessible text of a Gecko element, which holds a U+FEFF after
+    // every character outside the BMP.
+    static QString withoutGeckoPlaceholders(const QString& accessibleText);
 
 private:
+    // How a toolkit counts offsets: Qt in UTF-16 units; Gecko in UTF-16 units too (its text
+    // holds a placeholder for each second unit); GTK and the rest in code points.
+    enum class Toolkit { qt, gecko, other };
+    Toolkit toolkit();
     AtspiElement() = default;
     bool usable();
     std::optional<QList<int>> states();
@@ -53,5 +58,5 @@ private:
     std::optional<qint32> m_pid;
     bool m_pidRead = false;
     bool m_abandoned = false;
-    std::optional<bool> m_utf16;
+    std::optional<Toolkit> m_toolkit;
 };

@@ -1,14 +1,14 @@
 #include "System/linux/BrowserAuthenticationSession.h"
 
+#include "System/WebAuthenticationCanceledError.h"
 #include "System/linux/CallbackHandoff.h"
+#include "System/linux/CallbackListener.h"
 #include "System/linux/URLSchemeRegistration.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 BrowserAuthenticationSession::Options BrowserAuthenticationSession::Options::system(QString executablePath) {
     Options o;
-    o.openURL = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     o.registerScheme = [executablePath](const QString& scheme) {
         const QString exe = executablePath.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath;
         return URLSchemeRegistration::registerScheme(scheme, exe);
@@ -69,11 +69,4 @@ void BrowserAuthenticationSession::finish(std::optional<QString> callbackURL, st
     if (m_listener) m_listener->close();
     auto completion = std::exchange(m_completion, {});
     completion(std::move(callbackURL), std::move(error));
-}
-
-std::shared_ptr<WebAuthenticationSession> BrowserAuthenticationSessionFactory::makeSession(
-    QUrl url, QString callbackScheme, WebAuthenticationSession::Completion completion) {
-    auto session = std::make_shared<BrowserAuthenticationSession>(std::move(url), std::move(callbackScheme),
-                                                                  std::move(completion), m_options);
-    return session;
 }

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -19,13 +20,14 @@ class BrowserAuthenticationSession final : public QObject, public WebAuthenticat
     Q_OBJECT
 public:
     struct Options {
-        std::function<bool(const QUrl&)> openURL;             // default: QDesktopServices::openUrl
+        std::function<bool(const QUrl&)> openURL;             // none: the page cannot be shown
         std::function<bool(const QString& scheme)> registerScheme;  // default: the desktop entry
         std::shared_ptr<Sleeper> sleeper;                     // default: Sleeper::system()
         QString socketPath;                                   // default: CallbackHandoff::socketPath()
         std::chrono::milliseconds timeLimit = std::chrono::minutes(10);
 
-        // The defaults, with the scheme handled by `executablePath` (empty: this executable).
+        // The defaults, with the scheme handled by `executablePath` (empty: this executable);
+        // the page opener is the browser role's, set by the composition root.
         static Options system(QString executablePath = {});
     };
 
@@ -45,17 +47,4 @@ private:
     Options m_options;
     CallbackListener* m_listener = nullptr;
     bool m_waiting = false;
-};
-
-class BrowserAuthenticationSessionFactory final : public WebAuthenticationSessionFactory {
-public:
-    explicit BrowserAuthenticationSessionFactory(BrowserAuthenticationSession::Options options =
-                                                     BrowserAuthenticationSession::Options::system())
-        : m_options(std::move(options)) {}
-
-    std::shared_ptr<WebAuthenticationSession> makeSession(QUrl url, QString callbackScheme,
-                                                          WebAuthenticationSession::Completion completion) override;
-
-private:
-    BrowserAuthenticationSession::Options m_options;
 };

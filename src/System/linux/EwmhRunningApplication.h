@@ -3,7 +3,7 @@
 #include "System/RunningApplication.h"
 
 // An application of the X11 session, known by one of its windows: the process id from
-// _NET_WM_PID, the bundle identifier from WM_CLASS's class part, the name from _NET_WM_NAME.
+// _NET_WM_PID, the bundle identifier from WM_CLASS's class part, the name from its desktop entry.
 // Termination is watched through a pidfd, so a reused process id is never mistaken for it.
 class EwmhRunningApplication final : public RunningApplication {
 public:

@@ -36,7 +36,9 @@ QList<quint32> words(const QByteArray& data) {
 }
 } // namespace
 
-EwmhWorkspace::EwmhWorkspace(std::shared_ptr<Sleeper> sleeper) : m_sleeper(std::move(sleeper)) {}
+EwmhWorkspace::EwmhWorkspace(std::shared_ptr<Sleeper> sleeper, std::shared_ptr<DesktopApplications> applications)
+    : m_sleeper(std::move(sleeper)),
+      m_applications(applications ? std::move(applications) : std::make_shared<DesktopApplications>()) {}
 
 quint32 EwmhWorkspace::activeWindow() {
     const auto active = words(property(X11Display::rootWindow(), X11Display::atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1));
@@ -47,14 +49,6 @@ std::optional<qint32> EwmhWorkspace::windowPid(quint32 window) {
     const auto pid = words(property(window, X11Display::atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 1));
     if (pid.isEmpty() || pid.first() == 0) return std::nullopt;
     return static_cast<qint32>(pid.first());
-}
-
-std::optional<QString> EwmhWorkspace::windowName(quint32 window) {
-    QByteArray name = property(window, X11Display::atom("_NET_WM_NAME"), X11Display::atom("UTF8_STRING"));
-    if (!name.isEmpty()) return QString::fromUtf8(name);
-    name = property(window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-    if (!name.isEmpty()) return QString::fromLatin1(name);
-    return std::nullopt;
 }
 
 WindowClass EwmhWorkspace::windowClass(quint32 window) {
@@ -72,15 +66,11 @@ QList<quint32> EwmhWorkspace::clientWindows() {
     return stacking; // bottom to top
 }
 
-bool EwmhWorkspace::hasWindowManager() {
-    return !property(X11Display::rootWindow(), X11Display::atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).isEmpty();
-}
-
 std::shared_ptr<RunningApplication> EwmhWorkspace::applicationFor(quint32 window, qint32 pid) {
-    const QString className = windowClass(window).className;
-    return std::make_shared<EwmhRunningApplication>(pid, window,
-                                                    className.isEmpty() ? std::nullopt : std::optional<QString>(className),
-                                                    windowName(window));
+    const WindowClass names = windowClass(window);
+    return std::make_shared<EwmhRunningApplication>(
+        pid, window, names.className.isEmpty() ? std::nullopt : std::optional<QString>(names.className),
+        m_applications->applicationName(names));
 }
 
 std::shared_ptr<RunningApplication> EwmhWorkspace::frontmostApplication() {
@@ -109,7 +99,8 @@ bool EwmhWorkspace::isActive(quint32 window, bool managed) {
     return result;
 }
 
-QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow) {
+QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> application, quint32 preferredWindow,
+                                          std::chrono::milliseconds confirmWithin) {
     xcb_connection_t* c = X11Display::qtConnection();
     if (!c || !application || application->isTerminated()) co_return false;
     const qint32 pid = application->processIdentifier();
@@ -121,30 +112,13 @@ QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> ap
     }
     if (!window) co_return false;
 
-    const bool managed = hasWindowManager();
+    const bool managed = X11Display::hasWindowManager();
     if (isActive(window, managed)) co_return true;
-    if (managed) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = X11Display::atom("_NET_ACTIVE_WINDOW");
-        event.data.data32[0] = 2; // on the user's behalf, like a pager
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        event.data.data32[2] = activeWindow();
-        xcb_send_event(c, 0, X11Display::rootWindow(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    } else {
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    }
-    xcb_flush(c);
+    X11Display::requestActivation(window, activeWindow());
 
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < activationWaitMs) {
+    while (waited.elapsed() < confirmWithin.count()) {
         co_await m_sleeper->sleep(std::chrono::milliseconds(2));
         if (isActive(window, managed)) co_return true;
     }

@@ -1,5 +1,6 @@
 #include "System/linux/XdgAutostartLoginItem.h"
 
+#include "Utilities/MessageError.h"
 #include "Utilities/UserDirectories.h"
 
 #include "System/linux/DesktopEntry.h"

@@ -29,6 +29,10 @@ public:
             if (key->key() != Qt::Key_Control && key->key() != Qt::Key_Shift && key->key() != Qt::Key_Alt &&
                 key->key() != Qt::Key_Meta && watched == QApplication::focusWidget())
                 keys.append(QKeySequence(key->keyCombination()).toString(QKeySequence::PortableText));
+            // Pastes as a terminal does, when it plays one.
+            if (key->key() == Qt::Key_V && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+                if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) edit->paste();
+            }
         }
         return false;
     }
@@ -123,8 +127,9 @@ int main(int argc, char** argv) {
                 const QJsonObject formats = command.value("formats").toObject();
                 for (const QString& format : command.value("order").toVariant().toStringList())
                     data->setData(format, QByteArray::fromBase64(formats.value(format).toString().toLatin1()));
-                app.clipboard()->setMimeData(data);
-                reply({{"ok", app.clipboard()->ownsClipboard()}});
+                const bool primary = command.value("selection").toString() == QLatin1String("primary");
+                app.clipboard()->setMimeData(data, primary ? QClipboard::Selection : QClipboard::Clipboard);
+                reply({{"ok", primary ? app.clipboard()->ownsSelection() : app.clipboard()->ownsClipboard()}});
             } else if (verb == QLatin1String("keys")) {
                 reply({{"keys", recorder.keys}});
             } else {

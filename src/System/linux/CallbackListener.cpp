@@ -1,0 +1,63 @@
+#include "System/linux/CallbackListener.h"
+
+#include "System/linux/LocalPeer.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QUrl>
+
+CallbackListener::CallbackListener(QString callbackScheme, QString socketPath, QObject* parent)
+    : QObject(parent), m_scheme(callbackScheme.toLower()), m_path(std::move(socketPath)) {
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = m_server.nextPendingConnection()) serve(socket);
+    });
+}
+
+CallbackListener::~CallbackListener() { close(); }
+
+bool CallbackListener::listen() {
+    if (m_server.isListening()) return true;
+    if (m_server.listen(m_path)) return true;
+    // A socket file left by a crashed instance answers no one; one that answers belongs to a
+    // running instance and is left alone.
+    QLocalSocket probe;
+    probe.connectToServer(m_path);
+    if (probe.waitForConnected(int(probeWait.count()))) return false;
+    if (!QFileInfo(m_path).exists()) return false;
+    QLocalServer::removeServer(m_path);
+    return m_server.listen(m_path);
+}
+
+void CallbackListener::close() {
+    if (m_server.isListening()) m_server.close();
+}
+
+void CallbackListener::serve(QLocalSocket* socket) {
+    socket->setParent(this);
+    if (!localPeerIsThisUser(socket->socketDescriptor())) {
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    auto buffer = std::make_shared<QByteArray>();
+    QTimer::singleShot(peerTimeLimit, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        if (buffer->size() > maxCallbackLength) {
+            socket->abort();
+            return;
+        }
+        const qsizetype end = buffer->indexOf('\n');
+        if (end < 0) return;
+        const QString text = QString::fromUtf8(buffer->left(end));
+        const QUrl url(text, QUrl::StrictMode);
+        const bool ours = url.isValid() && url.scheme().toLower() == m_scheme;
+        socket->write(ours ? "accepted\n" : "ignored\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        if (ours) Q_EMIT callbackReceived(text);
+    });
+}

@@ -1,0 +1,5 @@
+#include "System/linux/DesktopBrowserOpener.h"
+
+#include <QDesktopServices>
+
+bool DesktopBrowserOpener::open(const QUrl& url) { return QDesktopServices::openUrl(url); }

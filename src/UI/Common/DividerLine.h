@@ -1,0 +1,19 @@
+#pragma once
+
+#include "UI/Common/Theme.h"
+
+#include <QWidget>
+
+// A one-pixel horizontal separator, overlaid with white at an opacity (16 % in the picker).
+class DividerLine : public QWidget {
+    Q_OBJECT
+public:
+    explicit DividerLine(qreal whiteOpacity = Theme::table().dividerOpacity, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return QSize(1, 1); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_whiteOpacity;
+};

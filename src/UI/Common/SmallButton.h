@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QPushButton>
+
+// A bordered button of the small control size: the caption font, its width that of its symbol
+// and title (the desktop style's minimum width of 80 does not apply).
+class SmallButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SmallButton(const QString& title, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};

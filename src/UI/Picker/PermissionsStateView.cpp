@@ -1,0 +1,11 @@
+#include "UI/Picker/PermissionsStateView.h"
+
+#include "State/AppState.h"
+#include "UI/Picker/PickerViewState.h"
+
+#include <QVBoxLayout>
+
+PermissionsStateView::PermissionsStateView(AppState& appState, PickerViewState& picker, QWidget* parent)
+    : QWidget(parent), m_appState(appState), m_picker(picker) {
+    new QVBoxLayout(this);
+}

@@ -1,0 +1,198 @@
+#include "UI/Picker/PickerViewState.h"
+
+#include "Services/Delivery/AccessibilityService.h"
+#include "State/AppState.h"
+#include "UI/Editors/SkillEditorController.h"
+#include "Utilities/PromptSearchRanker.h"
+#include "Utilities/SkillSearchRanker.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+
+PickerViewState::PickerViewState(AppState& appState, QObject* parent) : ObservableObject(parent), m_appState(appState) {}
+
+void PickerViewState::reset() {
+    searchFocused = false;
+    window = QPointer<QWindow>();
+    route = PickerPanelRoute::picker;
+    editorReturnRoute = PickerPanelRoute::picker;
+    libraryQuery = QString();
+    libraryFilter = LibraryFilter::all();
+    libraryFillPrompt = std::nullopt;
+    libraryFillValues = QMap<QString, QString>();
+}
+
+std::optional<QString> PickerViewState::sharingTargetID() const { return m_appState.shareGate().sharingTargetID(); }
+
+bool PickerViewState::beginSharing(const QString& targetID, std::function<QCoro::Task<>()> operation) {
+    return m_appState.shareGate().beginSharing(targetID, std::move(operation));
+}
+bool PickerViewState::sharePrompt(const PromptItem& prompt) { return m_appState.shareGate().sharePrompt(prompt); }
+bool PickerViewState::shareSkill(const SkillItem& skill) { return m_appState.shareGate().shareSkill(skill); }
+bool PickerViewState::shareCategory(const PromptCategory& category) {
+    return m_appState.shareGate().shareCategory(category);
+}
+
+QList<PickerResultSection> PickerViewState::resultSections() const {
+    const QString syncTitle = m_appState.libraryStore().currentSyncState().title();
+    if (m_appState.query().trimmed().isEmpty()) {
+        const QList<PickerResult> recent = recentPickerResults();
+        if (!recent.isEmpty())
+            return {PickerResultSection{QStringLiteral("recent"), QStringLiteral("Recent"), syncTitle, recent.mid(0, recentLimit)}};
+    }
+    QList<PickerResultSection> sections;
+    // Only the rows a section shows are put in order.
+    QList<PickerResult> prompts;
+    for (const PromptItem& prompt : m_appState.visiblePrompts().first(sectionLimit)) prompts.append(PickerResult::prompt(prompt));
+    QList<PickerResult> skills;
+    for (const SkillItem& skill : m_appState.visibleSkills().first(sectionLimit)) skills.append(PickerResult::skill(skill));
+    if (!prompts.isEmpty())
+        sections.append({QStringLiteral("prompts"), QStringLiteral("Prompts"), syncTitle, prompts});
+    if (!skills.isEmpty())
+        sections.append({QStringLiteral("skills"), QStringLiteral("Skills"), QStringLiteral("Reusable instructions"), skills});
+    return sections;
+}
+
+QList<PickerResult> PickerViewState::recentPickerResults() const {
+    // Two items with one id: the first in library order is the one kept.
+    QHash<QString, PromptItem> prompts;
+    for (const PromptItem& prompt : m_appState.libraryStore().currentPrompts())
+        if (!prompts.contains(prompt.id)) prompts.insert(prompt.id, prompt);
+    QHash<QString, SkillItem> skills;
+    for (const SkillItem& skill : m_appState.libraryStore().currentSkills())
+        if (!skills.contains(skill.id)) skills.insert(skill.id, skill);
+
+    struct Use {
+        PickerResult result;
+        QDateTime at;
+    };
+    std::vector<Use> uses;
+    const RecentUsageRecording& recents = m_appState.recents();
+    for (const RecentPromptRecord& record : recents.recentPromptRecords()) {
+        const auto found = prompts.constFind(record.id);
+        if (found != prompts.constEnd()) uses.push_back({PickerResult::prompt(*found), record.lastUsedAt});
+    }
+    for (const RecentSkillRecord& record : recents.recentSkillRecords()) {
+        const auto found = skills.constFind(record.id);
+        if (found != skills.constEnd()) uses.push_back({PickerResult::skill(*found), record.lastUsedAt});
+    }
+    std::stable_sort(uses.begin(), uses.end(), [](const Use& a, const Use& b) { return a.at > b.at; });
+    QList<PickerResult> results;
+    results.reserve(qsizetype(uses.size()));
+    for (Use& use : uses) results.append(std::move(use.result));
+    return results;
+}
+
+bool PickerViewState::hasResults() const {
+    const auto sections = resultSections();
+    return std::any_of(sections.begin(), sections.end(), [](const PickerResultSection& s) { return !s.results.isEmpty(); });
+}
+
+QList<PickerResult> PickerViewState::libraryResults() const {
+    const QString text = libraryQuery().trimmed();
+    const LibraryFilter filter = libraryFilter();
+    const PromptLibraryProviding& library = m_appState.libraryStore();
+    QList<PickerResult> results;
+    if (filter.includesPrompts()) {
+        const bool inCategory = filter.kind() == LibraryFilter::Kind::category;
+        const QList<PromptItem> prompts = library.currentPrompts();
+        if (text.isEmpty()) {
+            for (const PromptItem& prompt : prompts)
+                if (!inCategory || prompt.categoryID == filter.categoryID()) results.append(PickerResult::prompt(prompt));
+        } else {
+            // The store's whole list, narrowed by the ranking itself: ranking a narrowed copy would
+            // make the search data of the rest anew at the next keystroke of the picker.
+            const auto ranked = PromptSearchRanker::rankedPrompts(
+                text, prompts, m_appState.categoriesByID(), m_appState.recents().recentIDs(),
+                inCategory ? std::optional<QString>(filter.categoryID()) : std::nullopt);
+            for (const PromptItem& prompt : ranked) results.append(PickerResult::prompt(prompt));
+        }
+    }
+    if (filter.includesSkills()) {
+        const QList<SkillItem> skills = library.currentSkills();
+        if (text.isEmpty()) {
+            for (const SkillItem& skill : skills) results.append(PickerResult::skill(skill));
+        } else {
+            for (const SkillItem& skill : SkillSearchRanker::rankedSkills(text, skills, m_appState.recents().recentSkillIDs()))
+                results.append(PickerResult::skill(skill));
+        }
+    }
+    return results;
+}
+
+QString PickerViewState::libraryFilterTitle() const {
+    const LibraryFilter filter = libraryFilter();
+    switch (filter.kind()) {
+    case LibraryFilter::Kind::skills: return QStringLiteral("Skills");
+    case LibraryFilter::Kind::prompts: return QStringLiteral("Prompts");
+    case LibraryFilter::Kind::all: return QStringLiteral("All Library Items");
+    case LibraryFilter::Kind::category: {
+        const auto categories = m_appState.categoriesByID();
+        const auto found = categories.constFind(filter.categoryID());
+        return found == categories.constEnd() ? QStringLiteral("Category") : found->name;
+    }
+    }
+    return QString();
+}
+
+PickerTargetStatus PickerViewState::targetStatus() const {
+    const PermissionsService& permissions = m_appState.permissions();
+    if (!permissions.accessibilityGranted() || !permissions.postEventGranted())
+        return PickerTargetStatus::unavailable(QStringLiteral("Permissions needed"),
+                                               QStringLiteral("Grant permissions before using insert."),
+                                               QStringLiteral("hand.raised"), Theme::Role::orange);
+    const std::shared_ptr<FocusedTarget> target = m_appState.focusedTarget();
+    if (!target)
+        return PickerTargetStatus::unavailable(
+            QStringLiteral("No editable field captured"),
+            QStringLiteral("Click a text field, then press ") + m_appState.preferences().preferredShortcut().displayLabel() +
+                QStringLiteral("."),
+            QStringLiteral("exclamationmark.circle"), Theme::Role::orange);
+    if (AccessibilityService::isSecureField(*target))
+        return PickerTargetStatus::unavailable(QStringLiteral("Password fields are not supported"),
+                                               QStringLiteral("Copy instead if you need to paste manually."),
+                                               QStringLiteral("lock.circle"), Theme::Role::red);
+    return PickerTargetStatus::ready(target->applicationName.value_or(QStringLiteral("the selected app")));
+}
+
+QString PickerViewState::statusLine() const {
+    if (const auto issue = m_appState.configurationIssue()) return *issue;
+    const auto user = m_appState.authService().signedInUser()();
+    if (!user) return QStringLiteral("Sign in to sync your library");
+    if (user->email && !user->email->isEmpty()) return *user->email;
+    if (user->displayName && !user->displayName->isEmpty()) return *user->displayName;
+    return QStringLiteral("Signed in");
+}
+
+bool PickerViewState::signedIn() const {
+    return m_appState.authService().signedInUser()().has_value() && !m_appState.configurationIssue().has_value();
+}
+
+PickerViewState::Middle PickerViewState::middle() const {
+    if (m_appState.activeVariablePrompt()) return Middle::variableForm;
+    if (!signedIn()) return Middle::signIn;
+    const PermissionsService& permissions = m_appState.permissions();
+    if (!permissions.accessibilityGranted() || !permissions.postEventGranted()) return Middle::permissions;
+    return Middle::searchAndResults;
+}
+
+void PickerViewState::openNewPromptEditor(PickerPanelRoute returnRoute) {
+    editorReturnRoute = returnRoute;
+    libraryFillPrompt = std::nullopt;
+    route = PickerPanelRoute::newPrompt;
+}
+
+void PickerViewState::openSkillEditor() {
+    m_appState.dismissPalette();
+    SkillEditorController::shared().show(m_appState);
+}
+
+void PickerViewState::editorCancelled() { route = editorReturnRoute(); }
+
+void PickerViewState::editorSaved() {
+    libraryQuery = QString();
+    libraryFilter = LibraryFilter::prompts();
+    route = PickerPanelRoute::library;
+}
