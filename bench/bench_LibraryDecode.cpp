@@ -7,6 +7,7 @@
 #include "Services/Library/FirestoreDocument.h"
 #include "Services/Library/FirestoreRESTClient.h"
 #include "Services/Library/LibraryStore.h"
+#include "System/linux/AllocatorTuning.h"
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/SkillSearchRanker.h"
 #include "support/BenchFirestore.h"
@@ -23,11 +24,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <simdjson.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -79,21 +82,36 @@ void BM_SimdjsonParse(benchmark::State& state) {
     state.counters["body_MB"] = double(body.size()) / 1e6;
 }
 
+double processCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // What a refresh's worker does with the answer: decode, map to records, sort in library order;
 // `previous` empty (a first load) or the same library (a refresh that brought nothing new, whose
-// items are then recognised and kept).
+// items are then recognised and kept). Arguments: locale (0 C, 1 en_US), threads (0 the pool's,
+// 1 one thread only). The counter is the CPU time of all threads.
 void decodeMapSort(benchmark::State& state, bool again) {
     const QByteArray& body = fiveThousand();
     const LibraryOrdering ordering(localeOf(state));
-    state.SetLabel(std::string(state.range(0) == 0 ? "C locale" : "en_US") + (again ? ", identical refresh" : ", first load"));
+    const bool oneThread = state.range(1) == 1;
+    state.SetLabel(std::string(state.range(0) == 0 ? "C locale" : "en_US") + (again ? ", identical refresh" : ", first load") +
+                   (oneThread ? ", one thread" : ""));
+    const int threads = QThreadPool::globalInstance()->maxThreadCount();
+    if (oneThread) QThreadPool::globalInstance()->setMaxThreadCount(1);
     LibraryStore::Lists previous;
     if (again) previous = LibraryStore::mapLoaded(ordering, {}, {}, FirestoreDocumentDecoder::decodePage(body).documents, {});
+    const double cpu = processCpuMs();
     for (auto _ : state) {
         const FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
         auto lists = LibraryStore::mapLoaded(ordering, previous, {}, page.documents, {});
         if (lists.prompts.size() != 5000) state.SkipWithError("not 5,000 prompts");
         benchmark::DoNotOptimize(lists);
     }
+    state.counters["cpu_all_threads_ms"] = (processCpuMs() - cpu) / double(state.iterations());
+    QThreadPool::globalInstance()->setMaxThreadCount(threads);
 }
 void BM_DecodeMapSort(benchmark::State& state) { decodeMapSort(state, false); }
 void BM_DecodeMapSortIdentical(benchmark::State& state) { decodeMapSort(state, true); }
@@ -280,6 +298,7 @@ void memoryFigures() {
     for (int i = 0; i < 10; ++i) {
         http.refresh();
         keystroke(http.store, lib);
+        if (qEnvironmentVariableIsSet("KESTAVINE_RSS_TRACE")) std::printf("  after refresh %d: %ld KiB\n", i + 2, statusKiB("VmRSS:"));
     }
     const long tenth = statusKiB("VmRSS:");
     BenchSummary::printValue("resident memory after ten identical refreshes, 10,000 prompts", double(tenth) / 1024, "MB",
@@ -293,20 +312,23 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_SimdjsonParse)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeMapSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_DecodeMapSortIdentical)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeMapSort)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DecodeMapSortIdentical)->ArgsProduct({{0, 1}, {0}})->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RefreshMainThread)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(9)->Repetitions(1)->ReportAggregatesOnly(false);
 BENCHMARK(BM_RefreshWorkOnOneThread)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    AllocatorTuning::apply(); // as the application does
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     std::vector<BenchSummary::Line> lines{
-        {"decode, map and sort 5,000 prompts (C locale)", "BM_DecodeMapSort/0", "BM_SimdjsonParse", "<= 2x simdjson's parse"},
-        {"decode, map and sort 5,000 prompts (en_US)", "BM_DecodeMapSort/1", "BM_SimdjsonParse", "<= 2x simdjson's parse"},
-        {"  the same, an identical refresh (C locale)", "BM_DecodeMapSortIdentical/0", "BM_SimdjsonParse", ""},
+        {"decode, map and sort 5,000 prompts (C locale)", "BM_DecodeMapSort/0/0", "BM_SimdjsonParse", "<= 2x simdjson's parse"},
+        {"decode, map and sort 5,000 prompts (en_US)", "BM_DecodeMapSort/1/0", "BM_SimdjsonParse", "<= 2x simdjson's parse"},
+        {"  CPU time of all threads (C locale)", "BM_DecodeMapSort/0/0:cpu_all_threads_ms", "", ""},
+        {"  the same on one thread (C locale)", "BM_DecodeMapSort/0/1", "BM_SimdjsonParse", ""},
+        {"  the same, an identical refresh (C locale)", "BM_DecodeMapSortIdentical/0/0", "BM_SimdjsonParse", ""},
         {"  decode alone", "BM_DecodeOnly", "BM_SimdjsonParse", ""}};
     for (const int size : kSizes) {
         const std::string n = "/" + std::to_string(size);

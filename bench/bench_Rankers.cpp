@@ -6,6 +6,7 @@
 // data; and a few other queries. Medians of repeated runs, then a summary of each figure beside
 // its baseline.
 #include "Services/Library/LibraryStore.h"
+#include "System/linux/AllocatorTuning.h"
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/SkillSearchRanker.h"
 #include "support/BenchFirestore.h"
@@ -244,12 +245,13 @@ BENCHMARK(BM_ByteScan)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions
 BENCHMARK(BM_KeystrokePlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_KeystrokeAfterOneChange)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RebuildSearchData)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_KeystrokeBeforeRefresh)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_KeystrokeAfterIdenticalRefresh)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeBeforeRefresh)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeAfterIdenticalRefresh)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_KeystrokeOtherQueries)->ArgsProduct({{10000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SkillKeystroke)->ArgsProduct({{10000}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    AllocatorTuning::apply(); // as the application does
     QCoreApplication app(argc, argv);
     checkIdentical();
     benchmark::Initialize(&argc, argv);

@@ -42,17 +42,24 @@ inline qint64 finalScore(qint64 points, qsizetype recent, qsizetype recentCount)
 template <typename Item, typename Keep, typename PointsOf>
 RankedList<Item> rankIndexed(const QString& query, const QList<Item>& items, const SearchIndex& index,
                              const QStringList& recentIDs, Keep keep, PointsOf pointsOf) {
-    std::vector<qsizetype> recent(size_t(items.size()), -1);
+    // The recent records by position (few: the walk below reads them in step).
+    std::vector<std::pair<qsizetype, qsizetype>> recentAt; // (position, recent position)
     for (qsizetype r = 0; r < recentIDs.size(); ++r)
-        for (qsizetype i : index.positionsOf(recentIDs[r]))
-            if (recent[size_t(i)] < 0) recent[size_t(i)] = r;
+        for (qsizetype i : index.positionsOf(recentIDs[r])) recentAt.emplace_back(i, r);
+    std::stable_sort(recentAt.begin(), recentAt.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto nextRecent = recentAt.begin();
+    // The recent position of record i, -1 when not recent; i only grows from call to call.
+    const auto recentOf = [&](qsizetype i) {
+        while (nextRecent != recentAt.end() && nextRecent->first < i) ++nextRecent;
+        return nextRecent != recentAt.end() && nextRecent->first == i ? nextRecent->second : qsizetype(-1);
+    };
     std::vector<RankKey> keys;
     const QString n = needle(query);
     if (n.isEmpty()) {
         keys.reserve(size_t(items.size()));
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (!keep(i)) continue;
-            const qsizetype r = recent[size_t(i)];
+            const qsizetype r = recentOf(i);
             keys.push_back({r >= 0 ? qint64(r) : std::numeric_limits<qint64>::max(), items[i].order,
                             index.titleRank(i), int(i)});
         }
@@ -69,7 +76,7 @@ RankedList<Item> rankIndexed(const QString& query, const QList<Item>& items, con
         if (hits.textMayHold)
             pending = RankKey::textUnconfirmed | (points == 0 ? RankKey::nothingElse : 0) | (hits.asciiText ? RankKey::asciiText : 0);
         const int best = points + (hits.textMayHold ? RankingWeights::text : 0);
-        keys.push_back({-finalScore(best, recent[size_t(i)], recentIDs.size()), 0, index.titleRank(i), int(i), pending});
+        keys.push_back({-finalScore(best, recentOf(i), recentIDs.size()), 0, index.titleRank(i), int(i), pending});
     }
     auto confirm = [w](const Item& item, bool ascii) {
         return ascii ? SearchText::contains(item.text, true, w) : SearchText(item.text).contains(w);

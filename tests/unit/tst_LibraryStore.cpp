@@ -10,6 +10,7 @@
 #include "Utilities/TitleOrder.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <QThreadPool>
 #include <QTest>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void failedListKeepsTheOldLists_data();
     void failedListKeepsTheOldLists();
     void identicalRefreshPublishesTheSameLists();
+    void refreshTellsEveryChange_data();
+    void refreshTellsEveryChange();
     void refreshOverrunWhileItsMappingWaits_data();
     void refreshOverrunWhileItsMappingWaits();
     void longListsMapAsOneThreadWould_data();
@@ -289,6 +292,61 @@ void tst_LibraryStore::identicalRefreshPublishesTheSameLists() {
     QVERIFY(m_store->prompts->at(1).text.isSharedWith(prompts[1].text)); // Charlie, unchanged
     QCOMPARE(m_store->prompts->at(1), prompts[1]);
     QVERIFY(m_store->categories->isSharedWith(categories));
+}
+
+void tst_LibraryStore::refreshTellsEveryChange_data() {
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<QByteArray>("before"); // the document's fields
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("kept"); // the record of before is the record of after
+    const QByteArray prompt = R"({"title":{"stringValue":"T"},"text":{"stringValue":"café"},"categoryId":{"stringValue":"c"},"order":{"integerValue":"1"},"createdAt":{"timestampValue":"2026-01-02T03:04:05Z"}})";
+    QTest::newRow("prompt unchanged") << "prompts" << prompt << prompt << true;
+    QTest::newRow("prompt title") << "prompts" << prompt << QByteArray(prompt).replace(R"("T")", R"("U")") << false;
+    QTest::newRow("prompt text beyond ASCII") << "prompts" << prompt << QByteArray(prompt).replace("café", "cafe") << false;
+    QTest::newRow("prompt category") << "prompts" << prompt << QByteArray(prompt).replace(R"("c")", R"("d")") << false;
+    QTest::newRow("prompt order") << "prompts" << prompt << QByteArray(prompt).replace(R"("1")", R"("2")") << false;
+    QTest::newRow("prompt creation date") << "prompts" << prompt << QByteArray(prompt).replace("05Z", "06Z") << false;
+    QTest::newRow("prompt title as a number reads alike")
+        << "prompts" << QByteArray(R"({"title":{"stringValue":"42"}})") << QByteArray(R"({"title":{"integerValue":"42"}})") << true;
+    QTest::newRow("prompt default title") << "prompts" << QByteArray("{}") << QByteArray(R"({"title":{"doubleValue":1}})") << true;
+    QTest::newRow("prompt default title named") << "prompts" << QByteArray("{}") << QByteArray(R"({"title":{"stringValue":"Untitled Prompt"}})") << true;
+    QTest::newRow("prompt title true") << "prompts" << QByteArray(R"({"title":{"booleanValue":true}})") << QByteArray(R"({"title":{"booleanValue":false}})") << false;
+    QTest::newRow("skill name when no title") << "skills" << QByteArray(R"({"name":{"stringValue":"A"}})") << QByteArray(R"({"name":{"stringValue":"B"}})") << false;
+    QTest::newRow("skill empty title hides the name")
+        << "skills" << QByteArray(R"({"title":{"stringValue":""},"name":{"stringValue":"A"}})")
+        << QByteArray(R"({"title":{"stringValue":""},"name":{"stringValue":"B"}})") << true;
+    QTest::newRow("skill content when no text") << "skills" << QByteArray(R"({"content":{"stringValue":"x"}})") << QByteArray(R"({"content":{"stringValue":"y"}})") << false;
+    QTest::newRow("skill file name absent, then empty") << "skills" << QByteArray("{}") << QByteArray(R"({"sourceFilename":{"stringValue":""}})") << false;
+    QTest::newRow("category colour added") << "categories" << QByteArray(R"({"name":{"stringValue":"W"}})")
+                                           << QByteArray(R"({"name":{"stringValue":"W"},"color":{"stringValue":"#000000"}})") << false;
+    QTest::newRow("category unchanged") << "categories" << QByteArray(R"({"name":{"stringValue":"W"}})") << QByteArray(R"({"name":{"stringValue":"W"}})") << true;
+}
+
+// A refresh keeps a record only where its document still reads exactly as that record: every
+// field, every default and fallback, every typed value that reads as text.
+void tst_LibraryStore::refreshTellsEveryChange() {
+    QFETCH(QString, collection);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, kept);
+    const auto document = [](const QByteArray& fields) {
+        return FakeFirestoreClient::document({{QStringLiteral("name"), QStringLiteral("x/y/d1")},
+                                              {QStringLiteral("fields"), QJsonDocument::fromJson(fields).object()}});
+    };
+    const auto check = [&](auto& list, auto make) {
+        m_firestore->collections[collection] = {document(before)};
+        m_store->bind(QStringLiteral("u1"));
+        m_time->advance(0ms);
+        const auto previous = list.get();
+        m_firestore->collections[collection] = {document(after)};
+        m_time->advance(45s);
+        QCOMPARE(list->size(), 1);
+        QCOMPARE(list->first(), make(document(after)));
+        QCOMPARE(list->isSharedWith(previous), kept);
+    };
+    if (collection == u"prompts") check(m_store->prompts, LibraryStore::makePrompt);
+    else if (collection == u"skills") check(m_store->skills, LibraryStore::makeSkill);
+    else check(m_store->categories, LibraryStore::makeCategory);
 }
 
 void tst_LibraryStore::refreshOverrunWhileItsMappingWaits_data() {

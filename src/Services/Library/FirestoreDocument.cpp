@@ -71,13 +71,36 @@ const FirestoreReadValue* FirestoreDocument::field(QStringView fieldName) const 
     return nullptr;
 }
 
-std::optional<QString> FirestoreDocument::readString(const FirestoreReadValue* value) {
+std::optional<FirestoreReadText> FirestoreDocument::readText(const FirestoreReadValue* value) {
+    static const QString yes = QStringLiteral("true"), no = QStringLiteral("false");
     if (!value) return std::nullopt;
-    if (value->has(FirestoreReadValue::stringMember)) return value->stringValue.toString();
-    if (value->has(FirestoreReadValue::integerMember)) return value->integerValue.toString();
-    if (value->has(FirestoreReadValue::booleanMember))
-        return value->booleanValue ? QStringLiteral("true") : QStringLiteral("false");
+    if (value->has(FirestoreReadValue::stringMember)) return value->stringValue;
+    if (value->has(FirestoreReadValue::integerMember)) return value->integerValue;
+    if (value->has(FirestoreReadValue::booleanMember)) return FirestoreReadText{{}, value->booleanValue ? &yes : &no};
     return std::nullopt;
+}
+
+std::optional<QString> FirestoreDocument::readString(const FirestoreReadValue* value) {
+    if (auto text = readText(value)) return text->toString();
+    return std::nullopt;
+}
+
+bool FirestoreReadText::equals(const QString& other) const {
+    if (utf16) return *utf16 == other;
+    // ASCII, the common case, unit by unit; anything else through Qt's decoder.
+    if (utf8.size() != size_t(other.size())) {
+        bool ascii = true;
+        for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) return false;
+        return toString() == other;
+    }
+    const char16_t* units = reinterpret_cast<const char16_t*>(other.utf16());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) return toString() == other;
+        if (units[i] != byte) return false;
+    }
+    return true;
 }
 
 namespace {

@@ -8,35 +8,11 @@
 #include <unordered_map>
 
 namespace {
-QString stringOr(const FirestoreDocument& document, QStringView field, const QString& fallback) {
-    return FirestoreDocument::readString(document.field(field)).value_or(fallback);
-}
 
-// `loaded` with each item that equals an item of `previous` replaced by that item, so that the
-// two share their texts; `previous` itself when every item is its item at the same place.
+// `previous` itself when the new list holds the same records in the same places.
 template <typename T>
-QList<T> keepingUnchanged(QList<T> loaded, const QList<T>& previous) {
-    if (previous.isEmpty()) return loaded;
-    QMultiHash<QString, qsizetype> byID;
-    byID.reserve(previous.size());
-    for (qsizetype i = 0; i < previous.size(); ++i) byID.insert(previous[i].id, i);
-    std::vector<char> taken(size_t(previous.size()), 0);
-    bool same = loaded.size() == previous.size();
-    for (qsizetype i = 0; i < loaded.size(); ++i) {
-        T& item = loaded[i];
-        qsizetype from = -1;
-        for (auto it = byID.constFind(item.id); it != byID.cend() && it.key() == item.id; ++it) {
-            if (!taken[size_t(*it)] && previous[*it] == item) {
-                from = *it;
-                break;
-            }
-        }
-        same = same && from == i;
-        if (from < 0) continue;
-        taken[size_t(from)] = 1;
-        item = previous[from];
-    }
-    return same ? previous : loaded;
+QList<T> keepingList(QList<T> items, const QList<T>& previous) {
+    return items == previous ? previous : items;
 }
 
 bool isCancellation(const std::exception_ptr& error) {
@@ -53,17 +29,137 @@ bool isCancellation(const std::exception_ptr& error) {
 // Texts that repeat across documents (a prompt's category id), each made once and shared.
 class LibraryStore::RepeatedTexts {
 public:
-    std::optional<QString> read(const FirestoreReadValue* value) {
-        if (!value || !value->has(FirestoreReadValue::stringMember) || value->stringValue.utf16)
-            return FirestoreDocument::readString(value);
-        auto known = m_texts.find(value->stringValue.utf8);
-        if (known == m_texts.end()) known = m_texts.emplace(value->stringValue.utf8, value->stringValue.toString()).first;
+    QString text(const FirestoreReadText& read) {
+        if (read.utf16) return *read.utf16;
+        auto known = m_texts.find(read.utf8);
+        if (known == m_texts.end()) known = m_texts.emplace(read.utf8, read.toString()).first;
         return known->second;
     }
 
 private:
     std::unordered_map<std::string_view, QString> m_texts; // views into the answer
 };
+
+namespace {
+const QString kNoText;
+const QString kUntitledCategory = QStringLiteral("Untitled Category");
+const QString kUntitledPrompt = QStringLiteral("Untitled Prompt");
+const QString kUntitledSkill = QStringLiteral("Untitled Skill");
+
+// The field's text, else the next field's, else the fallback.
+FirestoreReadText textOf(const FirestoreDocument& document, std::initializer_list<QStringView> fields, const QString& fallback) {
+    for (const QStringView field : fields)
+        if (auto text = FirestoreDocument::readText(document.field(field))) return *text;
+    return FirestoreReadText{{}, &fallback};
+}
+
+// The mapping of documents to records, written once: each record field and what it is read
+// from. A visitor either makes the record (Making) or tells whether the document still reads as
+// a record made before (Matching), so that an unchanged document costs no new text.
+template <typename Item, typename Visitor>
+void readRecord(const FirestoreDocument& document, Visitor& visit) {
+    visit.id(document);
+    if constexpr (std::is_same_v<Item, PromptCategory>) {
+        visit.text(&PromptCategory::name, textOf(document, {u"name"}, kUntitledCategory));
+        visit.optionalText(&PromptCategory::colorHex, FirestoreDocument::readText(document.field(u"color")));
+    } else if constexpr (std::is_same_v<Item, PromptItem>) {
+        visit.text(&PromptItem::title, textOf(document, {u"title"}, kUntitledPrompt));
+        visit.text(&PromptItem::text, textOf(document, {u"text"}, kNoText));
+        visit.repeatedText(&PromptItem::categoryID, textOf(document, {u"categoryId"}, kNoText));
+    } else {
+        visit.text(&SkillItem::title, textOf(document, {u"title", u"name"}, kUntitledSkill));
+        visit.text(&SkillItem::text, textOf(document, {u"text", u"content"}, kNoText));
+        visit.optionalText(&SkillItem::sourceFilename, FirestoreDocument::readText(document.field(u"sourceFilename")));
+    }
+    visit.value(&Item::order, FirestoreDocument::readInt(document.field(u"order")));
+    visit.value(&Item::createdAt, FirestoreDocument::readDate(document.field(u"createdAt")));
+}
+
+template <typename Item, typename Repeated>
+struct Making {
+    Item item;
+    Repeated* repeated;
+    void id(const FirestoreDocument& document) { item.id = FirestoreDocument::documentID(document); }
+    void text(QString Item::*field, const FirestoreReadText& read) { item.*field = read.toString(); }
+    void repeatedText(QString Item::*field, const FirestoreReadText& read) {
+        item.*field = repeated ? repeated->text(read) : read.toString();
+    }
+    void optionalText(std::optional<QString> Item::*field, const std::optional<FirestoreReadText>& read) {
+        if (read) item.*field = read->toString();
+    }
+    template <typename V>
+    void value(V Item::*field, V read) {
+        item.*field = std::move(read);
+    }
+};
+
+template <typename Item>
+struct Matching {
+    const Item& item;
+    bool same = true;
+    // A document without an id gets a new one each time: it never reads as before.
+    void id(const FirestoreDocument& document) { same = document.id && document.id->equals(item.id); }
+    void text(QString Item::*field, const FirestoreReadText& read) { same = same && read.equals(item.*field); }
+    void repeatedText(QString Item::*field, const FirestoreReadText& read) { text(field, read); }
+    void optionalText(std::optional<QString> Item::*field, const std::optional<FirestoreReadText>& read) {
+        const std::optional<QString>& known = item.*field;
+        same = same && (read ? known && read->equals(*known) : !known);
+    }
+    template <typename V>
+    void value(V Item::*field, const V& read) {
+        same = same && item.*field == read;
+    }
+};
+
+template <typename Item, typename Repeated>
+Item made(const FirestoreDocument& document, Repeated* repeated) {
+    Making<Item, Repeated> making{Item(), repeated};
+    readRecord<Item>(document, making);
+    return std::move(making.item);
+}
+
+// One hash for an id as a record holds it and as a document reads it.
+size_t hashOf(QStringView id) {
+    size_t hash = 14695981039346656037ull;
+    for (const QChar unit : id) hash = (hash ^ unit.unicode()) * 1099511628211ull;
+    return hash;
+}
+size_t hashOf(const FirestoreReadText& id) {
+    if (id.utf16) return hashOf(QStringView(*id.utf16));
+    size_t hash = 14695981039346656037ull;
+    for (const char c : id.utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80) return hashOf(QStringView(id.toString()));
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The records of a previous list by id: the one a document still reads as.
+template <typename Item>
+class PreviousRecords {
+public:
+    explicit PreviousRecords(const QList<Item>& items) : m_items(items) {
+        m_byID.reserve(size_t(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i) m_byID.emplace_back(hashOf(items[i].id), i);
+        std::sort(m_byID.begin(), m_byID.end());
+    }
+    const Item* unchanged(const FirestoreDocument& document) const {
+        if (m_byID.empty() || !document.id) return nullptr;
+        const size_t hash = hashOf(*document.id);
+        for (auto it = std::lower_bound(m_byID.begin(), m_byID.end(), std::make_pair(hash, qsizetype(-1)));
+             it != m_byID.end() && it->first == hash; ++it) {
+            Matching<Item> matching{m_items[it->second]};
+            readRecord<Item>(document, matching);
+            if (matching.same) return &m_items[it->second];
+        }
+        return nullptr;
+    }
+
+private:
+    const QList<Item>& m_items;
+    std::vector<std::pair<size_t, qsizetype>> m_byID;
+};
+} // namespace
 
 LibraryStore::LibraryStore(std::shared_ptr<FirestoreDocumentClient> firestore, std::shared_ptr<IDTokenProvider> tokens,
                            QString logicalLibraryAppID, QUrl publicShareBaseURL, std::shared_ptr<Clock> clock,
@@ -80,40 +176,14 @@ LibraryStore::~LibraryStore() {
 // Mapping.
 
 PromptCategory LibraryStore::makeCategory(const FirestoreDocument& document) {
-    PromptCategory category;
-    category.id = FirestoreDocument::documentID(document);
-    category.name = stringOr(document, u"name", QStringLiteral("Untitled Category"));
-    category.colorHex = FirestoreDocument::readString(document.field(u"color"));
-    category.order = FirestoreDocument::readInt(document.field(u"order"));
-    category.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
-    return category;
+    return made<PromptCategory, RepeatedTexts>(document, nullptr);
 }
 
-PromptItem LibraryStore::makePrompt(const FirestoreDocument& document) { return makePrompt(document, nullptr); }
-
-PromptItem LibraryStore::makePrompt(const FirestoreDocument& document, RepeatedTexts* repeated) {
-    PromptItem prompt;
-    prompt.id = FirestoreDocument::documentID(document);
-    prompt.title = stringOr(document, u"title", QStringLiteral("Untitled Prompt"));
-    prompt.text = stringOr(document, u"text", QString());
-    const FirestoreReadValue* category = document.field(u"categoryId");
-    prompt.categoryID = (repeated ? repeated->read(category) : FirestoreDocument::readString(category)).value_or(QString());
-    prompt.order = FirestoreDocument::readInt(document.field(u"order"));
-    prompt.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
-    return prompt;
+PromptItem LibraryStore::makePrompt(const FirestoreDocument& document) {
+    return made<PromptItem, RepeatedTexts>(document, nullptr);
 }
 
-SkillItem LibraryStore::makeSkill(const FirestoreDocument& document) {
-    SkillItem skill;
-    skill.id = FirestoreDocument::documentID(document);
-    skill.title = FirestoreDocument::readString(document.field(u"title"))
-                      .value_or(stringOr(document, u"name", QStringLiteral("Untitled Skill")));
-    skill.text = FirestoreDocument::readString(document.field(u"text")).value_or(stringOr(document, u"content", QString()));
-    skill.sourceFilename = FirestoreDocument::readString(document.field(u"sourceFilename"));
-    skill.order = FirestoreDocument::readInt(document.field(u"order"));
-    skill.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
-    return skill;
-}
+SkillItem LibraryStore::makeSkill(const FirestoreDocument& document) { return made<SkillItem, RepeatedTexts>(document, nullptr); }
 
 void LibraryStore::sortCategories(QList<PromptCategory>& items) const { m_ordering.sort(items); }
 void LibraryStore::sortPrompts(QList<PromptItem>& items) const { m_ordering.sort(items); }
@@ -223,15 +293,20 @@ QCoro::Task<> LibraryStore::runRefresh(QPointer<LibraryStore> store, QString use
     store->publishLoaded(std::move(lists));
 }
 
-// The records of the documents, made on several threads for a large list.
-template <typename T, typename Make>
-QList<T> LibraryStore::mapped(const QList<FirestoreDocument>& documents, Make make) {
+// The records of the documents, made on several threads for a large list; a document that still
+// reads as a record of `previous` is that record, sharing its texts.
+template <typename T>
+QList<T> LibraryStore::mapped(const QList<FirestoreDocument>& documents, const QList<T>& previous) {
+    const PreviousRecords<T> before(previous);
     QList<T> items(documents.size());
     T* out = items.data();
     const FirestoreDocument* in = documents.constData();
     ParallelChunks::run(ParallelChunks::bounds(documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
         RepeatedTexts repeated;
-        for (qsizetype i = begin; i < end; ++i) out[i] = make(in[i], repeated);
+        for (qsizetype i = begin; i < end; ++i) {
+            if (const T* kept = before.unchanged(in[i])) out[i] = *kept;
+            else out[i] = made<T>(in[i], &repeated);
+        }
     });
     return items;
 }
@@ -240,15 +315,13 @@ LibraryStore::Lists LibraryStore::mapLoaded(const LibraryOrdering& ordering, con
                                             const QList<FirestoreDocument>& categoryDocuments,
                                             const QList<FirestoreDocument>& promptDocuments,
                                             const QList<FirestoreDocument>& skillDocuments) {
-    Lists lists{mapped<PromptCategory>(categoryDocuments, [](const FirestoreDocument& d, RepeatedTexts&) { return makeCategory(d); }),
-                mapped<PromptItem>(promptDocuments, [](const FirestoreDocument& d, RepeatedTexts& r) { return makePrompt(d, &r); }),
-                mapped<SkillItem>(skillDocuments, [](const FirestoreDocument& d, RepeatedTexts&) { return makeSkill(d); })};
+    Lists lists{mapped(categoryDocuments, previous.categories), mapped(promptDocuments, previous.prompts),
+                mapped(skillDocuments, previous.skills)};
     ordering.sort(lists.categories);
     ordering.sort(lists.prompts);
     ordering.sort(lists.skills);
-    return {keepingUnchanged(std::move(lists.categories), previous.categories),
-            keepingUnchanged(std::move(lists.prompts), previous.prompts),
-            keepingUnchanged(std::move(lists.skills), previous.skills)};
+    return {keepingList(std::move(lists.categories), previous.categories),
+            keepingList(std::move(lists.prompts), previous.prompts), keepingList(std::move(lists.skills), previous.skills)};
 }
 
 void LibraryStore::publishLoaded(Lists lists) {

@@ -98,9 +98,8 @@ public:
 
 private:
     class RepeatedTexts;
-    static PromptItem makePrompt(const FirestoreDocument& document, RepeatedTexts* repeated);
-    template <typename T, typename Make>
-    static QList<T> mapped(const QList<FirestoreDocument>& documents, Make make);
+    template <typename T>
+    static QList<T> mapped(const QList<FirestoreDocument>& documents, const QList<T>& previous);
     QStringList userCollection(const QString& userID, const QString& collection) const;
     QStringList shareDocument(const QString& collection, const QString& shareID) const;
     void publishLoaded(Lists lists);
