@@ -20,7 +20,7 @@ QCoro::Task<QList<FirestoreDocument>> PagedFirestore::fetchDocuments(QStringList
     co_return documents;
 }
 
-QCoro::Task<FirestoreDocument> PagedFirestore::createDocument(QStringList, FirestoreFields, QString) { co_return {}; }
+QCoro::Task<FirestoreDocument> PagedFirestore::createDocument(QStringList, QString, FirestoreFields, QString) { co_return {}; }
 QCoro::Task<> PagedFirestore::setDocument(QStringList, FirestoreFields, QString) { co_return; }
 
 QCoro::Task<QString> FixedToken::validFirebaseIDToken() { co_return QStringLiteral("token"); }

@@ -16,7 +16,7 @@
 class PagedFirestore final : public FirestoreDocumentClient {
 public:
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList segments, QString idToken) override;
-    QCoro::Task<FirestoreDocument> createDocument(QStringList, FirestoreFields, QString) override;
+    QCoro::Task<FirestoreDocument> createDocument(QStringList, QString, FirestoreFields, QString) override;
     QCoro::Task<> setDocument(QStringList, FirestoreFields, QString) override;
 
     QHash<QString, QList<QByteArray>> pages; // by collection

@@ -1,11 +1,21 @@
 #include "Services/Library/FirestoreRESTClient.h"
 
 #include "Services/Library/CloudProjectID.h"
-#include "Utilities/HTTPExchange.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+namespace {
+// Firestore's answer to a create whose id is taken: HTTP 409 with the status ALREADY_EXISTS
+// (409 alone may also be ABORTED, a contention that did not write).
+bool isAlreadyExists(const HTTPExchange::Answer& answer) {
+    if (answer.statusCode != 409) return false;
+    const QJsonValue status =
+        QJsonDocument::fromJson(answer.body).object().value(QLatin1String("error")).toObject().value(QLatin1String("status"));
+    return status.toString() == QLatin1String("ALREADY_EXISTS");
+}
+} // namespace
 
 FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout)
     : m_endpoints(std::move(endpoints)), m_projectID(std::move(projectID)), m_timeout(timeout),
@@ -57,14 +67,21 @@ QNetworkRequest FirestoreRESTClient::request(const QUrl& url, const QString& idT
 
 // On the client's network thread.
 namespace {
+// Any HTTP answer; throws when there is none.
+QCoro::Task<HTTPExchange::Answer> answerTo(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
+                                           QByteArray body, std::chrono::milliseconds timeout) {
+    const auto answer = co_await HTTPExchange::send(network, request, method, body, timeout);
+    if (!answer) throw FirestoreRESTError::invalidResponse();
+    co_return *answer;
+}
+
 // The body of a 2xx answer; any other answer thrown as its error.
 QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
                                  QByteArray body, std::chrono::milliseconds timeout) {
-    const auto answer = co_await HTTPExchange::send(network, request, method, body, timeout);
-    if (!answer) throw FirestoreRESTError::invalidResponse();
-    if (answer->statusCode < 200 || answer->statusCode > 299)
-        throw FirestoreRESTClient::decodeFirestoreError(answer->body, answer->statusCode);
-    co_return answer->body;
+    const HTTPExchange::Answer answer = co_await answerTo(network, request, method, body, timeout);
+    if (answer.statusCode < 200 || answer.statusCode > 299)
+        throw FirestoreRESTClient::decodeFirestoreError(answer.body, answer.statusCode);
+    co_return answer.body;
 }
 
 QCoro::Task<QList<FirestoreDocument>> listPages(QNetworkAccessManager& network, QNetworkRequest request,
@@ -94,10 +111,16 @@ QCoro::Task<QList<FirestoreDocument>> listPages(QNetworkAccessManager& network, 
     co_return documents;
 }
 
-QCoro::Task<FirestoreDocument> create(QNetworkAccessManager& network, QNetworkRequest request, QByteArray body,
-                                      std::chrono::milliseconds timeout) {
-    const QByteArray answer = co_await exchange(network, request, "POST", body, timeout);
-    co_return FirestoreDocumentDecoder::decodeDocument(answer);
+// `post` creates the document; `get` reads it when a create already made it.
+QCoro::Task<FirestoreDocument> create(QNetworkAccessManager& network, QNetworkRequest post, QByteArray body,
+                                      QNetworkRequest get, std::chrono::milliseconds timeout) {
+    const HTTPExchange::Answer answer = co_await answerTo(network, post, "POST", body, timeout);
+    if (answer.statusCode >= 200 && answer.statusCode <= 299) co_return FirestoreDocumentDecoder::decodeDocument(answer.body);
+    if (!isAlreadyExists(answer)) throw FirestoreRESTClient::decodeFirestoreError(answer.body, answer.statusCode);
+    // Qt resent the request after a dropped connection, or the caller retried a create whose
+    // answer was lost: the document is there, so this create is done.
+    const QByteArray stored = co_await exchange(network, get, "GET", QByteArray(), timeout);
+    co_return FirestoreDocumentDecoder::decodeDocument(stored);
 }
 
 QCoro::Task<bool> set(QNetworkAccessManager& network, QNetworkRequest request, QByteArray body,
@@ -114,11 +137,17 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStrin
     co_return co_await listing;
 }
 
-QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList collectionSegments, FirestoreFields fields,
-                                                                   QString idToken) {
+QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList collectionSegments, QString documentID,
+                                                                   FirestoreFields fields, QString idToken) {
+    // An empty id would let the server choose one, and a resend would make a second document.
+    if (documentID.isEmpty()) throw FirestoreRESTError::invalidURL();
+    QUrl url = documentsURL(collectionSegments);
+    const QUrl documentURL = documentsURL(collectionSegments + QStringList{documentID});
+    url.setQuery(QStringLiteral("documentId=") + QString::fromLatin1(QUrl::toPercentEncoding(documentID)));
     QByteArray body;
-    const QNetworkRequest post = request(documentsURL(collectionSegments), idToken, &fields, &body);
-    QCoro::Task<FirestoreDocument> creating = m_network->run(create, post, body, m_timeout);
+    const QNetworkRequest post = request(url, idToken, &fields, &body);
+    const QNetworkRequest get = request(documentURL, idToken, nullptr, nullptr);
+    QCoro::Task<FirestoreDocument> creating = m_network->run(create, post, body, get, m_timeout);
     co_return co_await creating;
 }
 

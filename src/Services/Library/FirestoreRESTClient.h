@@ -23,8 +23,8 @@ public:
     ~FirestoreRESTClient() override;
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;
-    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, FirestoreFields fields,
-                                                  QString idToken) override;
+    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, QString documentID,
+                                                  FirestoreFields fields, QString idToken) override;
     QCoro::Task<> setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) override;
 
     // Segments percent-encoded one by one and joined with "/". A segment that is empty
