@@ -180,7 +180,7 @@ void tst_SearchRankers::cachedMatchesPlain_data() {
 }
 
 namespace {
-// Texts of up to `maxPieces` pieces: ASCII in both cases, letters whose lowercase is longer or
+// Texts of up to `maxPieces` fragments: ASCII in both cases, letters whose lowercase is longer or
 // depends on the locale elsewhere, white space, an emoji.
 QString randomText(QRandomGenerator& rng, int maxPieces) {
     static const QStringList pieces{"mail", "Mail", "MAIL", "e", " ", "  ", "ä", "Ä", "ß", "İ", "i̇", "ı", "σ", "Σ", "{{x}}",
