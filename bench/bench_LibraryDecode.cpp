@@ -264,29 +264,33 @@ void keystroke(const LibraryStore& store, const GeneratedLibrary& lib) {
 // Heap held by the store's lists and the search data, per prompt: loaded and searched, then
 // signed out and the search data dropped.
 void memoryFigures() {
-    std::printf("\nMemory (bytes of heap in use, per prompt; the store's three lists and both rankers' search data)\n");
-    for (const int size : kSizes) {
-        const GeneratedLibrary& lib = GeneratedLibrary::ofSize(size);
-        auto firestore = std::make_shared<PagedFirestore>();
-        firestore->pages = pagesOf(lib);
-        LibraryStore store(firestore, std::make_shared<FixedToken>(), QStringLiteral("app"), QUrl(QStringLiteral("https://k.app")));
-        int synced = 0;
-        const Subscription subscription = store.syncState.subscribe([&](const SyncState& s) { synced += s.isSynced(); });
-        store.bind(QStringLiteral("uid-1234567890"));
-        while (synced < 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        keystroke(store, lib);
-        malloc_trim(0);
-        const double loaded = heapBytes();
-        store.unbind();
-        PromptSearchRanker::forgetSearchData();
-        SkillSearchRanker::forgetSearchData();
-        malloc_trim(0);
-        const double empty = heapBytes();
-        double textBytes = 0;
-        for (const PromptItem& p : lib.prompts) textBytes += double(p.text.toUtf8().size());
-        BenchSummary::printValue("store plus search data per prompt, " + std::to_string(size) + " prompts",
-                                 (loaded - empty) / size / 1024, "KB", textBytes / size / 1024, "the prompt's text in UTF-8",
-                                 "<= 3.5 KB");
+    std::printf("\nMemory (heap in use, per prompt: the store's lists and the rankers' search data)\n");
+    for (const bool withSkills : {false, true}) {
+        for (const int size : kSizes) {
+            const GeneratedLibrary& lib = GeneratedLibrary::ofSize(size);
+            auto firestore = std::make_shared<PagedFirestore>();
+            firestore->pages = pagesOf(lib);
+            if (!withSkills) firestore->pages.remove(QStringLiteral("skills"));
+            LibraryStore store(firestore, std::make_shared<FixedToken>(), QStringLiteral("app"), QUrl(QStringLiteral("https://k.app")));
+            int synced = 0;
+            const Subscription subscription = store.syncState.subscribe([&](const SyncState& s) { synced += s.isSynced(); });
+            store.bind(QStringLiteral("uid-1234567890"));
+            while (synced < 1) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            keystroke(store, lib);
+            malloc_trim(0);
+            const double loaded = heapBytes();
+            store.unbind();
+            PromptSearchRanker::forgetSearchData();
+            SkillSearchRanker::forgetSearchData();
+            malloc_trim(0);
+            const double empty = heapBytes();
+            double textBytes = 0;
+            for (const PromptItem& p : lib.prompts) textBytes += double(p.text.toUtf8().size());
+            BenchSummary::printValue((withSkills ? "  with its skills (one per five prompts), " : "store plus search data per prompt, ") +
+                                         std::to_string(size) + " prompts",
+                                     (loaded - empty) / size / 1024, "KB", textBytes / size / 1024, "the prompt's text in UTF-8",
+                                     withSkills ? "" : "<= 3.5 KB");
+        }
     }
     // Ten identical refreshes, each followed by a keystroke.
     const GeneratedLibrary& lib = GeneratedLibrary::ofSize(10000);
