@@ -1,9 +1,17 @@
-// Ranking a generated library: 10,000 prompts (titles of about 40 characters, texts of about
-// 1,000 characters with a few placeholders, 50 categories, 20 recent ids) and 2,000 skills, for a
-// four-letter query, a query with a space and the empty query. Each case runs the cached ranking
-// and the plain one (every field lowercased on every call) and reports the median per query.
+// Searching generated libraries of 1,000, 10,000 and 100,000 prompts (support/GeneratedLibrary):
+// one keystroke as the picker makes it (the ranking and the six rows it paints), beside the plain
+// algorithm and a brute-force byte scan of the lowercased texts; the keystroke after a refresh
+// that brought nothing new, beside the one before it; the keystroke after one prompt changed
+// (the search data brought up to date), beside a steady keystroke and a rebuild of all search
+// data; and a few other queries. Medians of repeated runs, then a summary of each figure beside
+// its baseline.
+#include "Services/Library/LibraryStore.h"
+#include "System/linux/AllocatorTuning.h"
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/SkillSearchRanker.h"
+#include "support/BenchFirestore.h"
+#include "support/BenchSummary.h"
+#include "support/GeneratedLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,189 +19,261 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
+#include <cstring>
+#include <map>
+#include <string>
 
 namespace {
 
-const char* const kWords[] = {
-    "the", "and", "for", "with", "report", "email", "mail", "summary", "draft", "review", "meeting", "notes",
-    "customer", "reply", "polite", "formal", "brief", "translate", "english", "german", "french", "code",
-    "function", "refactor", "explain", "bug", "test", "release", "plan", "weekly", "status", "update",
-    "project", "budget", "invoice", "thanks", "please", "schedule", "call", "follow", "up", "agenda",
-    "outline", "blog", "post", "tweet", "thread", "title", "headline", "abstract", "paper", "research",
-    "data", "table", "chart", "analysis", "risk", "legal", "contract", "clause", "privacy", "policy",
-    "support", "ticket", "answer", "question", "interview", "hiring", "candidate", "offer", "team", "goal",
-    "quarter", "review", "feedback", "product", "feature", "roadmap", "launch", "market", "sales", "lead",
-    "prompt", "style", "tone", "concise", "detailed", "bullet", "list", "steps", "example", "context",
-    "audience", "reader", "writer", "editor", "grammar", "spelling", "rewrite", "shorten", "expand",
-    "message", "letter", "apology", "request", "approval", "deadline", "priority", "task", "issue",
-    "commit", "branch", "merge", "deploy", "server", "client", "database", "query", "index", "cache",
-    "design", "layout", "color", "font", "image", "caption", "video", "script", "scene", "story",
-    "character", "dialogue", "poem", "song", "lyrics", "recipe", "travel", "itinerary", "hotel", "flight",
-    "Straße", "café", "naïve", "résumé", "Ångström", "日本語", "über", "mañana"};
-constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
+const int kSizes[] = {1000, 10000, 100000};
+const QString kMail = QStringLiteral("mail");
 
-struct Library {
-    QList<PromptItem> prompts;
-    QHash<QString, PromptCategory> categories;
-    QStringList recentPromptIDs;
-    QList<SkillItem> skills;
-    QStringList recentSkillIDs;
-};
+const GeneratedLibrary& library(const benchmark::State& state) { return GeneratedLibrary::ofSize(int(state.range(0))); }
 
-// A vocabulary of the words above and 3,000 made-up ones, drawn with a Zipf-like frequency,
-// so that a four-letter query matches some of the library rather than nearly all of it.
-const QStringList& vocabulary() {
-    static const QStringList list = [] {
-        const char* const syllables[] = {"ka", "ro", "mi", "ten", "sul", "bra", "vo", "lin", "qua", "per", "dos",
-                                         "fe", "gur", "ni", "sto", "hal", "ze", "wy", "tor", "ban", "cu", "lep"};
-        std::mt19937 rng(99);
-        QStringList made;
-        while (made.size() < 3000) {
-            QString w;
-            const int count = 2 + int(rng() % 3);
-            for (int k = 0; k < count; ++k) w += QString::fromLatin1(syllables[rng() % std::size(syllables)]);
-            made.append(w);
-        }
-        QStringList all;
-        for (int i = 0, r = 0; i < made.size(); ++i) {
-            if (i % 20 == 0 && r < kWordCount) all.append(QString::fromUtf8(kWords[r++]));
-            all.append(made[i]);
-        }
-        return all;
-    }();
-    return list;
+RankedList<PromptItem> rank(const GeneratedLibrary& lib, const QList<PromptItem>& prompts, const QString& query) {
+    return PromptSearchRanker::rankedPrompts(query, prompts, lib.categories, lib.recentPromptIDs, std::nullopt);
 }
 
-QString words(std::mt19937& rng, int minChars) {
-    const QStringList& vocab = vocabulary();
-    std::vector<double> weights(size_t(vocab.size()));
-    for (size_t r = 0; r < weights.size(); ++r) weights[r] = 1.0 / double(r + 1);
-    static std::discrete_distribution<int> pick(weights.begin(), weights.end());
-    QString s;
-    while (s.size() < minChars) {
-        if (!s.isEmpty()) s += QLatin1Char(' ');
-        QString w = vocab[pick(rng)];
-        if (rng() % 7 == 0) w[0] = w[0].toUpper();
-        s += w;
-    }
-    return s;
+// One keystroke as the picker makes it: the ranking, and the six rows its section shows.
+void keystroke(const GeneratedLibrary& lib, const QList<PromptItem>& prompts, const QString& query) {
+    const auto ranked = rank(lib, prompts, query);
+    auto rows = ranked.first(6);
+    benchmark::DoNotOptimize(rows);
 }
 
-QString body(std::mt19937& rng, int chars) {
-    QString s = words(rng, chars);
-    for (int k = 0; k < 3; ++k) {
-        const qsizetype at = s.indexOf(QLatin1Char(' '), qsizetype(rng() % quint32(s.size())));
-        if (at > 0) s.insert(at, QStringLiteral(" {{%1}}").arg(vocabulary()[rng() % 200]));
-    }
-    return s;
+void BM_Keystroke(benchmark::State& state) {
+    const auto& lib = library(state);
+    keystroke(lib, lib.prompts, kMail);
+    for (auto _ : state) keystroke(lib, lib.prompts, kMail);
+    state.counters["results"] = double(rank(lib, lib.prompts, kMail).size());
 }
 
-Library makeLibrary(unsigned seed) {
-    std::mt19937 rng(seed);
-    Library lib;
-    for (int c = 0; c < 50; ++c) {
-        const QString id = QStringLiteral("cat-%1").arg(c);
-        lib.categories.insert(id, PromptCategory{id, words(rng, 10), QStringLiteral("#336699"), c % 7, std::nullopt});
-    }
-    for (int i = 0; i < 10000; ++i)
-        lib.prompts.append(PromptItem{QStringLiteral("prompt-%1").arg(i), words(rng, 36), body(rng, 990),
-                                      QStringLiteral("cat-%1").arg(rng() % 50), qint64(rng() % 20),
-                                      QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC)});
-    for (int r = 0; r < 20; ++r) lib.recentPromptIDs.append(QStringLiteral("prompt-%1").arg(rng() % 10000));
-    for (int i = 0; i < 2000; ++i) {
-        std::optional<QString> file;
-        if (i % 2 == 0) file = words(rng, 8).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".md");
-        lib.skills.append(SkillItem{QStringLiteral("skill-%1").arg(i), words(rng, 36), words(rng, 1500), file,
-                                    qint64(rng() % 20), std::nullopt});
-    }
-    for (int r = 0; r < 20; ++r) lib.recentSkillIDs.append(QStringLiteral("skill-%1").arg(rng() % 2000));
-    return lib;
-}
-
-const Library& library() {
-    static const Library lib = makeLibrary(20240601);
-    return lib;
-}
-const Library& otherLibrary() {
-    static const Library lib = makeLibrary(7);
-    return lib;
-}
-
-const QString kQueries[] = {QStringLiteral("mail"), QStringLiteral("the report"), QString()};
-const char* const kQueryNames[] = {"four-letter", "with-space", "empty"};
-
-QList<PromptItem> prompts(bool cached, const Library& lib, const QString& q) {
-    return cached ? PromptSearchRanker::rankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs, std::nullopt)
-                  : PromptSearchRanker::plainRankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs,
-                                                           std::nullopt);
-}
-QList<SkillItem> skills(bool cached, const Library& lib, const QString& q) {
-    return cached ? SkillSearchRanker::rankedSkills(q, lib.skills, lib.recentSkillIDs)
-                  : SkillSearchRanker::plainRankedSkills(q, lib.skills, lib.recentSkillIDs);
-}
-
-// One query, cached (args 1) or plain (0), on the library; the cache is built outside the timing.
-template <typename Rank>
-void rankQuery(benchmark::State& state, Rank rank) {
-    const bool cached = state.range(1);
-    const QString& q = kQueries[state.range(0)];
-    state.SetLabel(std::string(kQueryNames[state.range(0)]) + (cached ? " cached" : " plain"));
-    rank(cached, library(), q);
+// Every result counted and in order, as a list of all of them needs (the library's search).
+void BM_KeystrokeAllResults(benchmark::State& state) {
+    const auto& lib = library(state);
     qsizetype results = 0;
     for (auto _ : state) {
-        auto ranked = rank(cached, library(), q);
+        const auto ranked = rank(lib, lib.prompts, kMail);
+        results = ranked.size();
+        auto rows = ranked.toList();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["results"] = double(results);
+}
+
+void BM_KeystrokePlain(benchmark::State& state) {
+    const auto& lib = library(state);
+    qsizetype results = 0;
+    for (auto _ : state) {
+        auto ranked = PromptSearchRanker::plainRankedPrompts(kMail, lib.prompts, lib.categories, lib.recentPromptIDs,
+                                                             std::nullopt);
         results = ranked.size();
         benchmark::DoNotOptimize(ranked);
     }
     state.counters["results"] = double(results);
 }
 
-void BM_Prompts(benchmark::State& state) { rankQuery(state, prompts); }
-void BM_Skills(benchmark::State& state) { rankQuery(state, skills); }
+// The floor: every title, text and category name lowercased once beforehand (as UTF-8), and
+// each searched for the needle with memmem.
+void BM_ByteScan(benchmark::State& state) {
+    const auto& lib = library(state);
+    struct Lowered {
+        QByteArray title, text, category;
+    };
+    std::vector<Lowered> lowered;
+    for (const PromptItem& p : lib.prompts)
+        lowered.push_back({p.title.toLower().toUtf8(), p.text.toLower().toUtf8(),
+                           lib.categories.value(p.categoryID).name.toLower().toUtf8()});
+    const QByteArray needle = kMail.toLower().toUtf8();
+    qsizetype results = 0;
+    for (auto _ : state) {
+        results = 0;
+        for (const Lowered& l : lowered) {
+            const auto holds = [&](const QByteArray& text) {
+                return memmem(text.constData(), size_t(text.size()), needle.constData(), size_t(needle.size())) != nullptr;
+            };
+            results += holds(l.title) || holds(l.text) || holds(l.category);
+        }
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["results"] = double(results);
+}
 
-// The first query after the library list changed: the cache is rebuilt on every call.
-void BM_PromptsAfterLibraryChange(benchmark::State& state) {
-    const QString& q = kQueries[0];
+// Alternates between the library and the same list with one prompt (in the middle) changed, as
+// a refresh that brought one edit publishes it: each keystroke brings the search data up to date.
+void BM_KeystrokeAfterOneChange(benchmark::State& state) {
+    const auto& lib = library(state);
+    QList<PromptItem> edited = lib.prompts;
+    const qsizetype middle = edited.size() / 2;
+    edited[middle] = GeneratedLibrary::changed(edited[middle], 1);
+    keystroke(lib, lib.prompts, kMail);
     bool flip = false;
     for (auto _ : state) {
-        auto ranked = prompts(true, flip ? library() : otherLibrary(), q);
+        keystroke(lib, flip ? lib.prompts : edited, kMail);
         flip = !flip;
-        benchmark::DoNotOptimize(ranked);
     }
 }
 
+// What a keystroke costs when all search data is made anew.
+void BM_RebuildSearchData(benchmark::State& state) {
+    const auto& lib = library(state);
+    for (auto _ : state) {
+        PromptSearchRanker::forgetSearchData();
+        keystroke(lib, lib.prompts, kMail);
+    }
+}
+
+void BM_KeystrokeOtherQueries(benchmark::State& state) {
+    const auto& lib = library(state);
+    const QString query = state.range(1) == 0 ? QString() : state.range(1) == 1 ? QStringLiteral("the report") : QStringLiteral("m");
+    state.SetLabel(query.isEmpty() ? "empty query" : "\"" + query.toStdString() + "\"");
+    keystroke(lib, lib.prompts, query);
+    for (auto _ : state) keystroke(lib, lib.prompts, query);
+    state.counters["results"] = double(rank(lib, lib.prompts, query).size());
+}
+
+void BM_SkillKeystroke(benchmark::State& state) {
+    const auto& lib = library(state);
+    const bool plain = state.range(1);
+    state.SetLabel(plain ? "plain" : "cached");
+    qsizetype results = 0;
+    for (auto _ : state) {
+        if (plain) {
+            auto ranked = SkillSearchRanker::plainRankedSkills(kMail, lib.skills, lib.recentSkillIDs);
+            results = ranked.size();
+            benchmark::DoNotOptimize(ranked);
+        } else {
+            const auto ranked = SkillSearchRanker::rankedSkills(kMail, lib.skills, lib.recentSkillIDs);
+            auto rows = ranked.first(6);
+            benchmark::DoNotOptimize(rows);
+        }
+    }
+    if (!plain) results = SkillSearchRanker::rankedSkills(kMail, lib.skills, lib.recentSkillIDs).size();
+    state.counters["results"] = double(results);
+}
+
+// A store loaded with the generated library through its refresh (pages decoded, mapped and
+// sorted on the worker); refresh() runs one more refresh with the same answers.
+class LoadedStore {
+public:
+    explicit LoadedStore(const GeneratedLibrary& lib)
+        : m_firestore(std::make_shared<PagedFirestore>()),
+          store(m_firestore, std::make_shared<FixedToken>(), QStringLiteral("app"), QUrl(QStringLiteral("https://k.app"))) {
+        m_firestore->pages.insert(QStringLiteral("categories"), GeneratedLibrary::pages(lib.categoryList));
+        m_firestore->pages.insert(QStringLiteral("prompts"), GeneratedLibrary::pages(lib.prompts));
+        m_firestore->pages.insert(QStringLiteral("skills"), GeneratedLibrary::pages(lib.skills));
+        m_subscription = store.syncState.subscribe([this](const SyncState& s) { m_synced += s.isSynced() ? 1 : 0; });
+        store.bind(QStringLiteral("uid-1234567890"));
+        waitForSync();
+    }
+    void refresh() {
+        store.refreshNow();
+        waitForSync();
+    }
+    // `copy` tells stores of the same library apart.
+    static LoadedStore& ofSize(int size, int copy = 0) {
+        static std::map<std::pair<int, int>, std::unique_ptr<LoadedStore>> made;
+        auto& slot = made[{size, copy}];
+        if (!slot) slot = std::make_unique<LoadedStore>(GeneratedLibrary::ofSize(size));
+        return *slot;
+    }
+
+private:
+    void waitForSync() {
+        const int target = m_synced + 1;
+        while (m_synced < target) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::shared_ptr<PagedFirestore> m_firestore;
+
+public:
+    LibraryStore store;
+
+private:
+    Subscription m_subscription;
+    int m_synced = 0;
+};
+
+// The first keystroke after a refresh that brought nothing new, and the one before it. Between
+// two keystrokes "before" runs the same refresh on a second store of the same library, so that
+// both find the caches as a refresh leaves them and differ only in what the refresh published.
+void keystrokeAroundRefresh(benchmark::State& state, bool refresh) {
+    const auto& lib = library(state);
+    LoadedStore& loaded = LoadedStore::ofSize(int(state.range(0)));
+    LoadedStore& other = LoadedStore::ofSize(int(state.range(0)), 1);
+    keystroke(lib, loaded.store.prompts.get(), kMail);
+    double shared = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QList<PromptItem> before = loaded.store.prompts.get();
+        (refresh ? loaded : other).refresh();
+        shared = std::min(shared, loaded.store.prompts->isSharedWith(before) ? 1.0 : 0.0);
+        state.ResumeTiming();
+        keystroke(lib, loaded.store.prompts.get(), kMail);
+    }
+    state.counters["list_kept"] = shared;
+}
+void BM_KeystrokeBeforeRefresh(benchmark::State& state) { keystrokeAroundRefresh(state, false); }
+void BM_KeystrokeAfterIdenticalRefresh(benchmark::State& state) { keystrokeAroundRefresh(state, true); }
+
 void checkIdentical() {
-    for (const Library* lib : {&library(), &otherLibrary()})
-        for (const QString& q : kQueries) {
-            if (prompts(true, *lib, q) != prompts(false, *lib, q) || skills(true, *lib, q) != skills(false, *lib, q)) {
-                std::fprintf(stderr, "cached and plain rankings differ for \"%s\"\n", qPrintable(q));
+    for (const int size : {1000, 10000}) {
+        const auto& lib = GeneratedLibrary::ofSize(size);
+        for (const QString& q : {kMail, QStringLiteral("the report"), QString(), QStringLiteral("Straße")}) {
+            const bool same =
+                PromptSearchRanker::rankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs, std::nullopt).toList() ==
+                    PromptSearchRanker::plainRankedPrompts(q, lib.prompts, lib.categories, lib.recentPromptIDs, std::nullopt) &&
+                SkillSearchRanker::rankedSkills(q, lib.skills, lib.recentSkillIDs).toList() ==
+                    SkillSearchRanker::plainRankedSkills(q, lib.skills, lib.recentSkillIDs);
+            if (!same) {
+                std::fprintf(stderr, "cached and plain rankings differ for \"%s\" at %d prompts\n", qPrintable(q), size);
                 std::exit(1);
             }
         }
-    std::fprintf(stderr, "cached and plain rankings are identical for every query\n");
+    }
+    std::fprintf(stderr, "cached and plain rankings are identical for every query checked\n");
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (const int size : kSizes) b->Arg(size);
 }
 
 } // namespace
 
-BENCHMARK(BM_Prompts)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-BENCHMARK(BM_Skills)
-    ->ArgsProduct({{0, 1, 2}, {1, 0}})
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_PromptsAfterLibraryChange)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Keystroke)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeAllResults)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ByteScan)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokePlain)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeAfterOneChange)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildSearchData)->Apply(sizes)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeBeforeRefresh)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeAfterIdenticalRefresh)->Apply(sizes)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeystrokeOtherQueries)->ArgsProduct({{10000}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SkillKeystroke)->ArgsProduct({{10000}, {0, 1}})->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
+    AllocatorTuning::apply(); // as the application does
     QCoreApplication app(argc, argv);
     checkIdentical();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    BenchSummary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
+    std::vector<BenchSummary::Line> lines;
+    for (const int size : kSizes) {
+        const std::string n = "/" + std::to_string(size);
+        const std::string target = size == 10000 ? "<= 2 ms, <= 1.5x the byte scan" : size == 100000 ? "<= 16 ms" : "";
+        lines.push_back({"keystroke \"mail\", " + std::to_string(size) + " prompts", "BM_Keystroke" + n, "BM_ByteScan" + n, target});
+        lines.push_back({"  the same, beside the plain algorithm", "BM_Keystroke" + n, "BM_KeystrokePlain" + n, ""});
+        lines.push_back({"  every result counted and ordered (library search)", "BM_KeystrokeAllResults" + n, "BM_ByteScan" + n, ""});
+        lines.push_back({"  results (matching prompts)", "BM_Keystroke" + n + ":results", "BM_ByteScan" + n + ":results", "equal"});
+        lines.push_back({"keystroke after an identical refresh", "BM_KeystrokeAfterIdenticalRefresh" + n,
+                         "BM_KeystrokeBeforeRefresh" + n, "within 10 % of the one before"});
+        lines.push_back({"  the refresh published the same list (1 = yes)", "BM_KeystrokeAfterIdenticalRefresh" + n + ":list_kept", "", ""});
+        lines.push_back({"keystroke after one changed prompt (with the update)", "BM_KeystrokeAfterOneChange" + n,
+                         "BM_Keystroke" + n, size == 10000 ? "<= 5 ms" : ""});
+        lines.push_back({"  the same, beside a rebuild of all search data", "BM_KeystrokeAfterOneChange" + n,
+                         "BM_RebuildSearchData" + n, ""});
+    }
+    summary.print("Search", lines);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "KestavineApp.h"
+#include "System/linux/AllocatorTuning.h"
 #include "System/linux/LinuxSystem.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    AllocatorTuning::apply();
     // Started by the browser with a sign-in callback: pass it to the running instance and stop.
     if (const auto status = LinuxSystem::handOffSignInCallback(argc, argv)) return *status;
 

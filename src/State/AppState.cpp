@@ -150,6 +150,9 @@ void AppState::handleSignedInUser(const std::optional<KestavineUserSession>& use
     } else {
         m_services.preferences->lastSignedInUserID = std::nullopt;
         m_services.libraryStore->unbind();
+        // The rankers keep no text of the user who left.
+        PromptSearchRanker::forgetSearchData();
+        SkillSearchRanker::forgetSearchData();
     }
     updateOnboardingState();
 }
@@ -175,12 +178,12 @@ QHash<QString, PromptCategory> AppState::categoriesByID() const {
     return byID;
 }
 
-QList<PromptItem> AppState::visiblePrompts() const {
+RankedList<PromptItem> AppState::visiblePrompts() const {
     return PromptSearchRanker::rankedPrompts(query(), m_services.libraryStore->currentPrompts(), categoriesByID(),
                                              m_services.recents->recentIDs(), selectedCategoryID());
 }
 
-QList<SkillItem> AppState::visibleSkills() const {
+RankedList<SkillItem> AppState::visibleSkills() const {
     return SkillSearchRanker::rankedSkills(query(), m_services.libraryStore->currentSkills(),
                                            m_services.recents->recentSkillIDs());
 }
@@ -188,11 +191,11 @@ QList<SkillItem> AppState::visibleSkills() const {
 std::optional<PromptItem> AppState::selectedPrompt() const {
     const auto visible = visiblePrompts();
     if (selectedPromptID()) {
-        for (const auto& prompt : visible)
-            if (prompt.id == *selectedPromptID()) return prompt;
+        const QString& id = *selectedPromptID();
+        if (const PromptItem* prompt = visible.bestWhere([&](const PromptItem& p) { return p.id == id; })) return *prompt;
     }
     if (visible.isEmpty()) return std::nullopt;
-    return visible.first();
+    return visible.at(0);
 }
 
 QList<PromptItem> AppState::recentPromptItems() const {
@@ -209,7 +212,7 @@ QList<PromptItem> AppState::recentPromptItems() const {
 void AppState::ensurePromptSelection() {
     if (selectedPrompt()) return;
     const auto visible = visiblePrompts();
-    selectedPromptID = visible.isEmpty() ? std::nullopt : std::optional<QString>(visible.first().id);
+    selectedPromptID = visible.isEmpty() ? std::nullopt : std::optional<QString>(visible.at(0).id);
 }
 
 // MARK: palette invocation and target resolution

@@ -30,6 +30,7 @@
 #include "Utilities/Clock.h"
 #include "Utilities/ObservableObject.h"
 #include "Utilities/Published.h"
+#include "Utilities/RankedList.h"
 #include "Utilities/Sleeper.h"
 
 #include <QCoroTask>
@@ -136,10 +137,12 @@ public:
     std::function<void()> presentPaletteAction;
     std::function<void()> dismissPaletteAction;
 
-    // Derived values, computed afresh on every read.
+    // Derived values, computed afresh on every read. The visible lists are rankings that refer
+    // into the library store's lists: a view reads the rows it paints, e.g. visiblePrompts().first(6)
+    // for the picker's section, and keeps the ranking no longer than until the next announcement.
     QHash<QString, PromptCategory> categoriesByID() const;
-    QList<PromptItem> visiblePrompts() const;
-    QList<SkillItem> visibleSkills() const;
+    RankedList<PromptItem> visiblePrompts() const;
+    RankedList<SkillItem> visibleSkills() const;
     std::optional<PromptItem> selectedPrompt() const;
     QList<PromptItem> recentPromptItems() const;
 

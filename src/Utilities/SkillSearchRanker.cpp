@@ -1,6 +1,9 @@
 #include "Utilities/SkillSearchRanker.h"
 
 #include "Utilities/SearchRanking.h"
+#include "Utilities/TitleOrder.h"
+
+#include <mutex>
 
 using namespace SearchRanking;
 
@@ -8,67 +11,48 @@ namespace {
 
 constexpr auto everySkill = [](qsizetype) { return true; };
 
-struct SkillIndex {
-    std::vector<QString> titles;
-    std::vector<QString> sourceFilenames; // empty when absent
-    TextIndex texts;
-    std::vector<int> titleRank;
-    QMultiHash<QString, qsizetype> indicesByID;
+// The skills' search data; the source file name is searched with the title.
+struct SkillSearch {
+    std::mutex mutex;
+    SearchIndex index{true};
 };
 
-SkillIndex buildIndex(const QList<SkillItem>& skills) {
-    SkillIndex index;
-    QStringList titles, texts;
-    titles.reserve(skills.size());
-    for (const SkillItem& s : skills) {
-        titles.append(s.title);
-        index.titles.push_back(s.title.toLower());
-        index.sourceFilenames.push_back(s.sourceFilename.value_or(QString()).toLower());
-        texts.append(s.text);
-        index.indicesByID.insert(s.id, index.titles.size() - 1);
-    }
-    index.texts = TextIndex(texts);
-    index.titleRank = titleRanks(titles, titleCollator());
-    return index;
+SkillSearch& search() {
+    static SkillSearch instance;
+    return instance;
 }
 
-LibraryCache<QList<SkillItem>, SkillIndex>& cache() {
-    static LibraryCache<QList<SkillItem>, SkillIndex> instance;
-    return instance;
+const QString& sourceFilenameOf(const SkillItem& skill) {
+    static const QString none;
+    return skill.sourceFilename ? *skill.sourceFilename : none;
 }
 
 } // namespace
 
-QList<SkillItem> SkillSearchRanker::rankedSkills(const QString& query, const QList<SkillItem>& skills,
-                                                 const QStringList& recentIDs) {
-    const auto index = cache().get(skills, buildIndex);
-    const auto recent = recentByIndex(skills.size(), recentIDs,
-                                      [&](const QString& id) { return index->indicesByID.values(id); });
-    std::vector<Candidate> candidates =
-        candidatesOf(skills, everySkill, [&](qsizetype i) { return recent[size_t(i)]; }, index->titleRank);
-    const QString n = needle(query);
-    if (n.isEmpty()) {
-        sortUnsearched(candidates, byTitleRank);
-        return itemsOf(skills, candidates);
-    }
-    const TextIndex::Matches textMatches = index->texts.filter(n);
-    std::vector<Candidate> scored;
-    for (Candidate c : candidates) {
-        const size_t i = size_t(c.index);
-        int points = titlePoints(index->titles[i], n);
-        if (containsText(index->sourceFilenames[i], n)) points += 30;
-        if (index->texts.contains(textMatches, c.index, n)) points += 20;
-        if (points == 0) continue;
-        c.score = finalScore(points, c.recent, recentIDs.size());
-        scored.push_back(c);
-    }
-    sortScored(scored, byTitleRank);
-    return itemsOf(skills, scored);
+RankedList<SkillItem> SkillSearchRanker::rankedSkills(const QString& query, const QList<SkillItem>& skills,
+                                                      const QStringList& recentIDs) {
+    SkillSearch& s = search();
+    const std::lock_guard lock(s.mutex);
+    SearchIndex& index = s.index;
+    index.update(skills.size(), [&](qsizetype i) {
+        const SkillItem& skill = skills[i];
+        return SearchIndex::Fields{skill.id, skill.title, skill.text, sourceFilenameOf(skill)};
+    });
+    const auto pointsOf = [](qsizetype, const SearchIndex::FieldHits& hits, const SearchText&) {
+        return titlePoints(hits.titleBeginsWith, hits.titleContains) + (hits.extra ? RankingWeights::sourceFilename : 0);
+    };
+    return rankIndexed(query, skills, index, recentIDs, everySkill, pointsOf);
+}
+
+void SkillSearchRanker::forgetSearchData() {
+    SkillSearch& s = search();
+    const std::lock_guard lock(s.mutex);
+    s.index.clear();
 }
 
 QList<SkillItem> SkillSearchRanker::plainRankedSkills(const QString& query, const QList<SkillItem>& skills,
                                                       const QStringList& recentIDs) {
-    const QCollator collator = titleCollator();
+    const QCollator& collator = TitleOrder::threadCollator();
     const auto byTitle = [&](const Candidate& a, const Candidate& b) {
         return collator.compare(skills[a.index].title, skills[b.index].title);
     };
@@ -84,9 +68,9 @@ QList<SkillItem> SkillSearchRanker::plainRankedSkills(const QString& query, cons
     for (Candidate c : candidates) {
         const SkillItem& s = skills[c.index];
         const QString title = s.title.toLower();
-        int points = title.startsWith(n) ? 150 : title.contains(n) ? 50 : 0;
-        if (s.sourceFilename.value_or(QString()).toLower().contains(n)) points += 30;
-        if (s.text.toLower().contains(n)) points += 20;
+        int points = titlePoints(title.startsWith(n), title.contains(n));
+        if (s.sourceFilename.value_or(QString()).toLower().contains(n)) points += RankingWeights::sourceFilename;
+        if (s.text.toLower().contains(n)) points += RankingWeights::text;
         if (points == 0) continue;
         c.score = finalScore(points, c.recent, recentIDs.size());
         scored.push_back(c);

@@ -8,6 +8,17 @@ QCollator collator(const QLocale& locale) {
     return result;
 }
 
+const QCollator& threadCollator(const QLocale& locale) {
+    thread_local std::optional<QCollator> made;
+    if (!made || made->locale() != locale) made.emplace(collator(locale));
+    return *made;
+}
+
+Key::Key(const QCollator& collator, const QString& title) {
+    if (collator.locale().language() == QLocale::C) m_key = foldedKey(title);
+    else m_key = collator.sortKey(title);
+}
+
 QString foldedKey(const QString& title) {
     const qsizetype size = title.size();
     const auto* from = reinterpret_cast<const char16_t*>(title.utf16());

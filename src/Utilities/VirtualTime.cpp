@@ -1,7 +1,10 @@
 #include "Utilities/VirtualTime.h"
 
+#include "Utilities/ThreadPoolWorker.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QThread>
 
 struct VirtualTime::Waiter : QObject {
     Q_OBJECT
@@ -23,16 +26,26 @@ QCoro::Task<> VirtualTime::sleep(std::chrono::milliseconds duration) {
     co_await qCoro(waiter.get(), &Waiter::fired);
 }
 
+namespace {
+// The pending work of the event loop, and the jobs on worker threads with what they start when
+// they are done: in virtual time no real time passes, so work on a thread ends before time moves.
+void runPendingWork() {
+    do {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (ThreadPoolWorker::outstanding() > 0) QThread::usleep(50);
+    } while (ThreadPoolWorker::outstanding() > 0);
+}
+} // namespace
+
 void VirtualTime::advance(std::chrono::milliseconds step) {
     const auto target = m_elapsed + step;
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    runPendingWork();
     while (!m_waiters.empty() && m_waiters.begin()->first.first <= target) {
         auto node = m_waiters.extract(m_waiters.begin());
         m_elapsed = node.key().first;
         Q_EMIT node.mapped()->fired();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        runPendingWork();
     }
     m_elapsed = target;
 }

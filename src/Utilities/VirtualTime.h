@@ -21,7 +21,8 @@ public:
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
 
     // Moves time forward by `step`, ending each sleep whose deadline is reached, in order, and
-    // running the event loop's pending work after each so follow-up tasks can start new sleeps.
+    // running the event loop's pending work (and waiting for the worker jobs it starts) after
+    // each so follow-up tasks can start new sleeps.
     void advance(std::chrono::milliseconds step);
     // How many sleeps are waiting.
     int pendingSleeps() const { return static_cast<int>(m_waiters.size()); }

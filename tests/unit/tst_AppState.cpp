@@ -183,8 +183,12 @@ void tst_AppState::signedInUserLoadsTheLibraryStore() {
     QCOMPARE(state.categoriesByID().value(QStringLiteral("c1")).name, QStringLiteral("Writing"));
     QCOMPARE(state.selectedPrompt()->id, QStringLiteral("p2"));
 
+    // Searched once, then signed out: nothing keeps the user's texts, not even the search data.
+    QString text = store->prompts->first().text;
+    QVERIFY(!state.visiblePrompts().isEmpty());
     state.signOut();
     QCOMPARE(store->boundUserID(), std::nullopt);
+    QVERIFY(text.isDetached());
     QVERIFY(state.visiblePrompts().isEmpty());
     QVERIFY(state.categoriesByID().isEmpty());
 }
@@ -306,7 +310,7 @@ void tst_AppState::derivedListsFollowLibraryQueryAndRecents() {
     f.library->skillList = {SkillItem{QStringLiteral("s1"), QStringLiteral("Review"), QStringLiteral("t"), std::nullopt, 0, std::nullopt}};
     f.recents->promptIDs = {QStringLiteral("c"), QStringLiteral("gone"), QStringLiteral("a")};
 
-    auto ids = [](const QList<PromptItem>& list) {
+    auto ids = [](const auto& list) {
         QStringList out;
         for (const auto& p : list) out << p.id;
         return out;

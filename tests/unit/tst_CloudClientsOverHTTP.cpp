@@ -31,6 +31,7 @@ private Q_SLOTS:
     void badAnswerKeepsTheStoresLists_data();
     void badAnswerKeepsTheStoresLists();
     void refusedPathSendsNothing();
+    void clientGoneWhileARequestWaits();
     void createMeetingItsEarlierAttempt_data();
     void createMeetingItsEarlierAttempt();
     void optimizeSendsTrimmedPrompt();
@@ -228,6 +229,19 @@ void tst_CloudClientsOverHTTP::badAnswerKeepsTheStoresLists() {
     QCOMPARE(store.skills->size(), 1);
     store.unbind();
     time->advance(LibraryStore::refreshInterval);
+}
+
+// The client's network thread ends with the client: a request still waiting fails at once rather
+// than leaving its caller waiting for ever.
+void tst_CloudClientsOverHTTP::clientGoneWhileARequestWaits() {
+    RawStubHTTPServer server;
+    server.enqueueSilence();
+    auto client = std::make_unique<FirestoreRESTClient>(endpointsFor(server), QStringLiteral("demo-test"), 60s);
+    auto listing = launch(client->fetchDocuments({"c"}, QStringLiteral("t")));
+    QTRY_COMPARE(server.requests.size(), 1);
+    client.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(listing->done, 2000);
+    QVERIFY(listing->error);
 }
 
 void tst_CloudClientsOverHTTP::refusedPathSendsNothing() {

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void decodePage_data();
     void decodePage();
     void documentsOutliveTheirAnswer();
+    void longPagesReadAsShortOnes_data();
+    void longPagesReadAsShortOnes();
     void decodeRejectsWhatIsNotAnObject_data();
     void decodeRejectsWhatIsNotAnObject();
     void encodedPath_data();
@@ -225,6 +227,9 @@ void tst_FirestoreValues::decodePage_data() {
     QTest::newRow("documents a string") << QByteArray(R"({"documents":"x"})") << QStringList() << QString();
     QTest::newRow("array of strings") << QByteArray(R"({"documents":["a","b"]})") << QStringList() << QString();
     QTest::newRow("one non-object") << QByteArray(R"({"documents":[{"name":"c/a"},3]})") << QStringList() << QString();
+    QTest::newRow("the first name counts")
+        << QByteArray(R"({"documents":[{"name":"c/first","name":"c/second"},{"name":5,"name":"c/late"}]})")
+        << QStringList{"first", "<uuid>"} << QString();
     QTest::newRow("two documents and a token")
         << QByteArray(R"({"documents":[{"name":"c/a"},{"name":"c/b","fields":5}],"nextPageToken":"t1"})")
         << QStringList{"a", "b"} << "t1";
@@ -240,9 +245,47 @@ void tst_FirestoreValues::decodePage() {
     QFETCH(QString, nextPageToken);
     const FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
     QStringList read;
-    for (const auto& d : page.documents) read << FirestoreDocument::documentID(d);
+    for (const auto& d : page.documents) read << (d.id ? FirestoreDocument::documentID(d) : QStringLiteral("<uuid>"));
     QCOMPARE(read, ids);
     QCOMPARE(page.nextPageToken, nextPageToken);
+}
+
+void tst_FirestoreValues::longPagesReadAsShortOnes_data() {
+    QTest::addColumn<bool>("slow");
+    QTest::newRow("fast parser, in chunks") << false;
+    QTest::newRow("Qt's parser") << true;
+}
+
+// A page long enough to be read in chunks on several threads (or one that only Qt's parser
+// takes) reads as the same documents read one by one: ids, every kind of value, missing and
+// odd fields.
+void tst_FirestoreValues::longPagesReadAsShortOnes() {
+    QFETCH(bool, slow);
+    QJsonArray documents;
+    for (int i = 0; i < 3000; ++i) {
+        QJsonObject fields{{QStringLiteral("title"), QJsonObject{{QStringLiteral("stringValue"), QStringLiteral("t%1 ü").arg(i)}}}};
+        if (i % 3 == 0) fields.insert(QStringLiteral("order"), QJsonObject{{QStringLiteral("integerValue"), QString::number(i)}});
+        if (i % 5 == 0) fields.insert(QStringLiteral("categoryId"), QJsonObject{{QStringLiteral("booleanValue"), i % 2 == 0}});
+        if (i % 7 == 0) fields.insert(QStringLiteral("createdAt"), QJsonObject{{QStringLiteral("timestampValue"), QStringLiteral("2026-01-02T03:04:05Z")}});
+        if (i % 11 == 0) fields.insert(QStringLiteral("text"), 3);
+        QJsonObject document{{QStringLiteral("fields"), fields}};
+        if (i % 13 != 0) document.insert(QStringLiteral("name"), QStringLiteral("projects/p/databases/(default)/documents/c/d%1").arg(i));
+        documents.append(document);
+    }
+    QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("documents"), documents}}).toJson();
+    if (slow) body.replace("\"documents\"", R"("n":123456789012345678901234567890,"documents")");
+    const FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
+    QCOMPARE(page.documents.size(), documents.size());
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const FirestoreDocument alone = FirestoreDocumentDecoder::decodeDocument(QJsonDocument(documents[i].toObject()).toJson());
+        const FirestoreDocument& read = page.documents[i];
+        QCOMPARE(read.id.has_value(), alone.id.has_value());
+        if (read.id) QCOMPARE(FirestoreDocument::documentID(read), FirestoreDocument::documentID(alone));
+        for (const QString& name : {QStringLiteral("title"), QStringLiteral("categoryId"), QStringLiteral("text")})
+            QCOMPARE(FirestoreDocument::readString(read.field(name)), FirestoreDocument::readString(alone.field(name)));
+        QCOMPARE(FirestoreDocument::readInt(read.field(u"order")), FirestoreDocument::readInt(alone.field(u"order")));
+        QCOMPARE(FirestoreDocument::readDate(read.field(u"createdAt")), FirestoreDocument::readDate(alone.field(u"createdAt")));
+    }
 }
 
 // Documents point into the answer they came from: a kept copy still reads its own values after

@@ -3,13 +3,17 @@
 #include "Utilities/MessageError.h"
 #include "support/FakeFirestoreClient.h"
 #include "support/FakeIDTokenProvider.h"
+#include "support/HeldWorker.h"
 #include "support/TaskOutcome.h"
 #include "Utilities/TransportError.h"
+#include "Utilities/TitleOrder.h"
 #include "Utilities/VirtualTime.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThreadPool>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -29,6 +33,13 @@ private Q_SLOTS:
     void tickDuringASlowRefreshReplacesItWithoutLoading();
     void failedListKeepsTheOldLists_data();
     void failedListKeepsTheOldLists();
+    void identicalRefreshPublishesTheSameLists();
+    void refreshTellsEveryChange_data();
+    void refreshTellsEveryChange();
+    void refreshOverrunWhileItsMappingWaits_data();
+    void refreshOverrunWhileItsMappingWaits();
+    void longListsMapAsOneThreadWould_data();
+    void longListsMapAsOneThreadWould();
     void createPutsTheServersRecordInPlaceAndReloads();
     void createCategoryAndSkillWriteTheirFields();
     void createOrShareWhileSignedOutSendsNothing();
@@ -42,7 +53,9 @@ private Q_SLOTS:
     void invalidShareBaseWritesNothing();
 
 private:
-    std::unique_ptr<LibraryStore> makeStore(QUrl base = QUrl(QStringLiteral("https://kestavine.app")));
+    std::unique_ptr<LibraryStore> makeStore(QUrl base = QUrl(QStringLiteral("https://kestavine.app")),
+                                            std::shared_ptr<Worker> worker = Worker::system());
+    void subscribe();
     QStringList events() const { return m_events; }
     void loadInitialLibrary();
 
@@ -95,6 +108,10 @@ void tst_LibraryStore::init() {
     m_firestore = std::make_shared<FakeFirestoreClient>(m_time);
     m_tokens = std::make_shared<FakeIDTokenProvider>();
     m_store = makeStore();
+    subscribe();
+}
+
+void tst_LibraryStore::subscribe() {
     m_events.clear();
     m_subscriptions.clear();
     m_subscriptions.push_back(m_store->categories.subscribe([this](const auto& v) { m_events << QStringLiteral("categories:%1").arg(v.size()); }));
@@ -111,8 +128,9 @@ void tst_LibraryStore::cleanup() {
     m_time->advance(24h);
 }
 
-std::unique_ptr<LibraryStore> tst_LibraryStore::makeStore(QUrl base) {
-    return std::make_unique<LibraryStore>(m_firestore, m_tokens, QStringLiteral("app"), base, m_time, m_time);
+std::unique_ptr<LibraryStore> tst_LibraryStore::makeStore(QUrl base, std::shared_ptr<Worker> worker) {
+    return std::make_unique<LibraryStore>(m_firestore, m_tokens, QStringLiteral("app"), base, m_time, m_time, nullptr,
+                                          std::move(worker));
 }
 
 void tst_LibraryStore::loadInitialLibrary() {
@@ -253,6 +271,160 @@ void tst_LibraryStore::failedListKeepsTheOldLists() {
     m_time->advance(45s);
     QVERIFY(m_store->syncState->isSynced());
     QVERIFY(m_store->prompts->isEmpty());
+}
+
+// A refresh that brings nothing new still announces every list, but each is the very list it
+// was, so what holds its data (the rankers' search data) sees it unchanged. One edited prompt
+// makes a new list whose other prompts keep their data.
+void tst_LibraryStore::identicalRefreshPublishesTheSameLists() {
+    loadInitialLibrary();
+    const auto categories = m_store->categories.get();
+    const auto prompts = m_store->prompts.get();
+    const auto skills = m_store->skills.get();
+    m_time->advance(45s);
+    QCOMPARE(events(), (QStringList{"categories:2", "prompts:2", "skills:1", "synced"}));
+    QVERIFY(m_store->categories->isSharedWith(categories));
+    QVERIFY(m_store->prompts->isSharedWith(prompts));
+    QVERIFY(m_store->skills->isSharedWith(skills));
+
+    m_firestore->collections[QStringLiteral("prompts")] = {prompt(QStringLiteral("p3"), QStringLiteral("Charlie")),
+                                                         prompt(QStringLiteral("p1"), QStringLiteral("alpha, edited"))};
+    m_time->advance(45s);
+    QVERIFY(!m_store->prompts->isSharedWith(prompts));
+    QCOMPARE(m_store->prompts->at(0).title, QStringLiteral("alpha, edited"));
+    QVERIFY(m_store->prompts->at(1).text.isSharedWith(prompts[1].text)); // Charlie, unchanged
+    QCOMPARE(m_store->prompts->at(1), prompts[1]);
+    QVERIFY(m_store->categories->isSharedWith(categories));
+}
+
+void tst_LibraryStore::refreshTellsEveryChange_data() {
+    QTest::addColumn<QString>("collection");
+    QTest::addColumn<QByteArray>("before"); // the document's fields
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("kept"); // the record of before is the record of after
+    const QByteArray prompt = R"({"title":{"stringValue":"T"},"text":{"stringValue":"café"},"categoryId":{"stringValue":"c"},"order":{"integerValue":"1"},"createdAt":{"timestampValue":"2026-01-02T03:04:05Z"}})";
+    QTest::newRow("prompt unchanged") << "prompts" << prompt << prompt << true;
+    QTest::newRow("prompt title") << "prompts" << prompt << QByteArray(prompt).replace(R"("T")", R"("U")") << false;
+    QTest::newRow("prompt text beyond ASCII") << "prompts" << prompt << QByteArray(prompt).replace("café", "cafe") << false;
+    QTest::newRow("prompt category") << "prompts" << prompt << QByteArray(prompt).replace(R"("c")", R"("d")") << false;
+    QTest::newRow("prompt order") << "prompts" << prompt << QByteArray(prompt).replace(R"("1")", R"("2")") << false;
+    QTest::newRow("prompt creation date") << "prompts" << prompt << QByteArray(prompt).replace("05Z", "06Z") << false;
+    QTest::newRow("prompt title as a number reads alike")
+        << "prompts" << QByteArray(R"({"title":{"stringValue":"42"}})") << QByteArray(R"({"title":{"integerValue":"42"}})") << true;
+    QTest::newRow("prompt default title") << "prompts" << QByteArray("{}") << QByteArray(R"({"title":{"doubleValue":1}})") << true;
+    QTest::newRow("prompt default title named") << "prompts" << QByteArray("{}") << QByteArray(R"({"title":{"stringValue":"Untitled Prompt"}})") << true;
+    QTest::newRow("prompt title true") << "prompts" << QByteArray(R"({"title":{"booleanValue":true}})") << QByteArray(R"({"title":{"booleanValue":false}})") << false;
+    QTest::newRow("skill name when no title") << "skills" << QByteArray(R"({"name":{"stringValue":"A"}})") << QByteArray(R"({"name":{"stringValue":"B"}})") << false;
+    QTest::newRow("skill empty title hides the name")
+        << "skills" << QByteArray(R"({"title":{"stringValue":""},"name":{"stringValue":"A"}})")
+        << QByteArray(R"({"title":{"stringValue":""},"name":{"stringValue":"B"}})") << true;
+    QTest::newRow("skill content when no text") << "skills" << QByteArray(R"({"content":{"stringValue":"x"}})") << QByteArray(R"({"content":{"stringValue":"y"}})") << false;
+    QTest::newRow("skill file name absent, then empty") << "skills" << QByteArray("{}") << QByteArray(R"({"sourceFilename":{"stringValue":""}})") << false;
+    QTest::newRow("category colour added") << "categories" << QByteArray(R"({"name":{"stringValue":"W"}})")
+                                           << QByteArray(R"({"name":{"stringValue":"W"},"color":{"stringValue":"#000000"}})") << false;
+    QTest::newRow("category unchanged") << "categories" << QByteArray(R"({"name":{"stringValue":"W"}})") << QByteArray(R"({"name":{"stringValue":"W"}})") << true;
+}
+
+// A refresh keeps a record only where its document still reads exactly as that record: every
+// field, every default and fallback, every typed value that reads as text.
+void tst_LibraryStore::refreshTellsEveryChange() {
+    QFETCH(QString, collection);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, kept);
+    const auto document = [](const QByteArray& fields) {
+        return FakeFirestoreClient::document({{QStringLiteral("name"), QStringLiteral("x/y/d1")},
+                                              {QStringLiteral("fields"), QJsonDocument::fromJson(fields).object()}});
+    };
+    const auto check = [&](auto& list, auto make) {
+        m_firestore->collections[collection] = {document(before)};
+        m_store->bind(QStringLiteral("u1"));
+        m_time->advance(0ms);
+        const auto previous = list.get();
+        m_firestore->collections[collection] = {document(after)};
+        m_time->advance(45s);
+        QCOMPARE(list->size(), 1);
+        QCOMPARE(list->first(), make(document(after)));
+        QCOMPARE(list->isSharedWith(previous), kept);
+    };
+    if (collection == u"prompts") check(m_store->prompts, LibraryStore::makePrompt);
+    else if (collection == u"skills") check(m_store->skills, LibraryStore::makeSkill);
+    else check(m_store->categories, LibraryStore::makeCategory);
+}
+
+void tst_LibraryStore::refreshOverrunWhileItsMappingWaits_data() {
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QStringList>("prompts"); // the store's prompts once both jobs have run
+    QTest::newRow("signed out") << "unbind" << QStringList();
+    QTest::newRow("another user") << "bind" << QStringList{"q1"};
+    QTest::newRow("refreshed again") << "refresh" << QStringList{"q1"};
+}
+
+// A refresh whose answers are being mapped on the worker while the user signs out, another user
+// signs in or a newer refresh starts leaves no trace: nothing of its user is ever published.
+void tst_LibraryStore::refreshOverrunWhileItsMappingWaits() {
+    QFETCH(QString, meanwhile);
+    QFETCH(QStringList, prompts);
+    const auto worker = std::make_shared<HeldWorker>();
+    m_store = makeStore(QUrl(QStringLiteral("https://kestavine.app")), worker);
+    subscribe();
+    m_firestore->collections[QStringLiteral("prompts")] = {prompt(QStringLiteral("p1"), QStringLiteral("Mine"))};
+    m_store->bind(QStringLiteral("u1"));
+    m_time->advance(0ms);
+    QCOMPARE(worker->held(), 1); // u1's answers wait to be mapped
+    m_firestore->collections[QStringLiteral("prompts")] = {prompt(QStringLiteral("q1"), QStringLiteral("Theirs"))};
+    if (meanwhile == u"unbind") m_store->unbind();
+    else if (meanwhile == u"bind") m_store->bind(QStringLiteral("u2"));
+    else m_store->refreshNow();
+    m_time->advance(0ms);
+    m_events.clear();
+
+    QVERIFY(worker->releaseOldest());
+    m_time->advance(0ms);
+    QVERIFY(events().isEmpty());
+    QVERIFY(m_store->prompts->isEmpty());
+    while (worker->releaseOldest()) m_time->advance(0ms);
+    QCOMPARE(ids(m_store->prompts.get()), prompts);
+    QCOMPARE(m_store->syncState->isSynced(), !prompts.isEmpty());
+}
+
+void tst_LibraryStore::longListsMapAsOneThreadWould_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("C") << "C";
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("tr_TR") << "tr_TR";
+}
+
+// A list long enough to be mapped and sorted in chunks on several threads comes out as one
+// thread's stable sort would order it, and a category id that repeats is made once, not once
+// per prompt.
+void tst_LibraryStore::longListsMapAsOneThreadWould() {
+    QFETCH(QString, locale);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    m_store = makeStore();
+    subscribe();
+    const QStringList titles{"alpha", "Alpha", "ALPHA", "beta", "Ä", "a", "İstanbul", "istanbul", "Zeta", "zeta", ""};
+    QList<FirestoreDocument> documents;
+    for (int i = 0; i < 5000; ++i)
+        documents.append(prompt(QStringLiteral("p%1").arg(i), titles[i % titles.size()] + QString::number(i % 7),
+                                QStringLiteral("c%1").arg(i % 13), i % 3));
+    m_firestore->collections[QStringLiteral("prompts")] = documents;
+    m_store->bind(QStringLiteral("u1"));
+    m_time->advance(0ms);
+
+    QList<PromptItem> expected;
+    for (const auto& document : documents) expected.append(LibraryStore::makePrompt(document));
+    const QCollator collator = TitleOrder::collator();
+    std::stable_sort(expected.begin(), expected.end(), [&](const PromptItem& a, const PromptItem& b) {
+        return a.order != b.order ? a.order < b.order : collator.compare(a.title, b.title) < 0;
+    });
+    QCOMPARE(m_store->prompts.get(), expected);
+    // Each thread's chunk makes each of the 13 ids once.
+    QSet<const QChar*> categoryTexts;
+    for (const PromptItem& p : m_store->prompts.get()) categoryTexts.insert(p.categoryID.constData());
+    QVERIFY(categoryTexts.size() <= 13 * std::max(1, QThreadPool::globalInstance()->maxThreadCount()));
+    QLocale::setDefault(before);
 }
 
 void tst_LibraryStore::createPutsTheServersRecordInPlaceAndReloads() {

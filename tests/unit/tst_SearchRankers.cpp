@@ -1,9 +1,11 @@
 #include "Utilities/PromptSearchRanker.h"
-#include "Utilities/SearchRanking.h"
+#include "Utilities/SearchText.h"
 #include "Utilities/SkillSearchRanker.h"
 #include "Utilities/TitleOrder.h"
 
 #include <QRandomGenerator>
+
+#include <algorithm>
 #include <QTest>
 
 class tst_SearchRankers : public QObject {
@@ -19,6 +21,9 @@ private Q_SLOTS:
     void cacheFollowsTheLibrary();
     void cachedMatchesPlain_data();
     void cachedMatchesPlain();
+    void cachedFollowsChangesPromptByPrompt_data();
+    void cachedFollowsChangesPromptByPrompt();
+    void containsTextMatchesQt_data();
     void containsTextMatchesQt();
     void titleKeysMatchCompare_data();
     void titleKeysMatchCompare();
@@ -51,14 +56,10 @@ const QList<PromptItem> kPrompts{
     prompt("p6", "notes", "Nothing here either", "c1", 5),
 };
 
-QStringList idsOf(const QList<PromptItem>& items) {
+template <typename Items>
+QStringList idsOf(const Items& items) {
     QStringList ids;
-    for (const auto& p : items) ids << p.id;
-    return ids;
-}
-QStringList idsOf(const QList<SkillItem>& items) {
-    QStringList ids;
-    for (const auto& s : items) ids << s.id;
+    for (const auto& item : items) ids << item.id;
     return ids;
 }
 } // namespace
@@ -161,7 +162,7 @@ void tst_SearchRankers::cacheFollowsTheLibrary() {
              (QStringList{"p2", "p5", "p1", "p3", "p4"}));
     QList<PromptItem> copy;
     for (const auto& p : library) copy.append(p); // equal contents, separate list
-    QCOMPARE(PromptSearchRanker::rankedPrompts("", copy, kCategories, {}, std::nullopt),
+    QCOMPARE(PromptSearchRanker::rankedPrompts("", copy, kCategories, {}, std::nullopt).toList(),
              PromptSearchRanker::plainRankedPrompts("", library, kCategories, {}, std::nullopt));
     // Swedish sorts "ä" after "z"; English next to "a".
     const QList<PromptItem> words{prompt("z", "zebra"), prompt("a", "äpple"), prompt("b", "banan")};
@@ -178,19 +179,61 @@ void tst_SearchRankers::cachedMatchesPlain_data() {
     QTest::newRow("tr_TR") << "tr_TR";
 }
 
+namespace {
+// Texts of up to `maxPieces` fragments: ASCII in both cases, letters whose lowercase is longer or
+// depends on the locale elsewhere, white space, an emoji.
+QString randomText(QRandomGenerator& rng, int maxPieces) {
+    static const QStringList pieces{"mail", "Mail", "MAIL", "e", " ", "  ", "ä", "Ä", "ß", "İ", "i̇", "ı", "σ", "Σ", "{{x}}",
+                                    "\n", "😀", "ab", "ba", "a"};
+    QString s;
+    const int count = rng.bounded(maxPieces + 1);
+    for (int i = 0; i < count; ++i) s += pieces[rng.bounded(pieces.size())];
+    return s;
+}
+
+// The same text in data of its own.
+QString ownCopy(const QString& s) { return QString(s.constData(), s.size()); }
+
+// Reads `ranked` as a view might, in a random order of calls, each compared with the plain
+// ranking: the first rows, a row here and there, the best row of one id, whether there is any,
+// how many, all of them.
+template <typename Item>
+void compareReads(QRandomGenerator& rng, const RankedList<Item>& ranked, const QList<Item>& plain) {
+    for (int read = 0; read < 4; ++read) {
+        switch (rng.bounded(5)) {
+        case 0: {
+            const qsizetype count = rng.bounded(8);
+            QCOMPARE(ranked.first(count), plain.mid(0, count));
+            break;
+        }
+        case 1:
+            if (!plain.isEmpty()) {
+                const qsizetype row = rng.bounded(plain.size());
+                QCOMPARE(ranked.at(row), plain[row]);
+            }
+            break;
+        case 2: {
+            const QString id = plain.isEmpty() || rng.bounded(4) == 0 ? QStringLiteral("none") : plain[rng.bounded(plain.size())].id;
+            const Item* best = ranked.bestWhere([&](const Item& item) { return item.id == id; });
+            const auto expected = std::find_if(plain.begin(), plain.end(), [&](const Item& item) { return item.id == id; });
+            QCOMPARE(best != nullptr, expected != plain.end());
+            if (best) QCOMPARE(*best, *expected);
+            break;
+        }
+        case 3: QCOMPARE(ranked.isEmpty(), plain.isEmpty()); break;
+        default: QCOMPARE(ranked.size(), plain.size());
+        }
+    }
+    QCOMPARE(ranked.toList(), plain);
+}
+} // namespace
+
 // Random libraries and queries: the cached ranking equals the plain one.
 void tst_SearchRankers::cachedMatchesPlain() {
     QFETCH(QString, locale);
     QLocale::setDefault(QLocale(locale));
-    const QStringList pieces{"mail", "Mail", "MAIL", "e", " ", "  ", "ä", "Ä", "ß", "İ", "i̇", "ı", "σ", "Σ", "{{x}}",
-                             "\n", "😀", "ab", "ba", "a"};
     QRandomGenerator rng(7);
-    const auto text = [&](int maxPieces) {
-        QString s;
-        const int count = rng.bounded(maxPieces + 1);
-        for (int i = 0; i < count; ++i) s += pieces[rng.bounded(pieces.size())];
-        return s;
-    };
+    const auto text = [&](int maxPieces) { return randomText(rng, maxPieces); };
     for (int round = 0; round < 40; ++round) {
         QList<PromptItem> prompts;
         QList<SkillItem> skills;
@@ -211,22 +254,108 @@ void tst_SearchRankers::cachedMatchesPlain() {
             const QString query = q == 0 ? QString() : text(2);
             const std::optional<QString> category =
                 rng.bounded(4) == 0 ? std::optional<QString>(QString::number(rng.bounded(6))) : std::nullopt;
-            QCOMPARE(PromptSearchRanker::rankedPrompts(query, prompts, categories, recent, category),
+            QCOMPARE(PromptSearchRanker::rankedPrompts(query, prompts, categories, recent, category).toList(),
                      PromptSearchRanker::plainRankedPrompts(query, prompts, categories, recent, category));
-            QCOMPARE(SkillSearchRanker::rankedSkills(query, skills, recent),
+            QCOMPARE(SkillSearchRanker::rankedSkills(query, skills, recent).toList(),
                      SkillSearchRanker::plainRankedSkills(query, skills, recent));
         }
     }
 }
 
+void tst_SearchRankers::cachedFollowsChangesPromptByPrompt_data() { cachedMatchesPlain_data(); }
+
+// One library changed a few items at a time, as refreshes and creates change it, ranked after
+// each change and read as views read it: the search data kept per item must rank exactly as the
+// plain algorithm does the list of that moment.
+void tst_SearchRankers::cachedFollowsChangesPromptByPrompt() {
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    QRandomGenerator rng(23);
+    const auto text = [&](int maxPieces) { return randomText(rng, maxPieces); };
+    QHash<QString, PromptCategory> categories;
+    for (int c = 0; c < 4; ++c) categories.insert(QString::number(c), PromptCategory{QString::number(c), text(3), {}, 0, {}});
+    int made = 0;
+    const auto newPrompt = [&] {
+        return PromptItem{QString::number(made++ % 90), text(4), text(12), QString::number(rng.bounded(6)), rng.bounded(3), {}};
+    };
+    const auto newSkill = [&] {
+        std::optional<QString> file;
+        if (rng.bounded(2)) file = text(3);
+        return SkillItem{QString::number(made++ % 90), text(4), text(12), file, rng.bounded(3), {}};
+    };
+    QList<PromptItem> prompts;
+    QList<SkillItem> skills;
+    for (int i = 0; i < 40; ++i) prompts.append(newPrompt()), skills.append(newSkill());
+
+    // An edit, a new item, a removal, a move, an equal item with data of its own, a second item
+    // with an id already listed, a new order; now and then many at once.
+    const auto change = [&](auto& list, auto makeNew) {
+        const int changes = rng.bounded(10) == 0 ? 30 : 1 + rng.bounded(3);
+        for (int c = 0; c < changes; ++c) {
+            const qsizetype at = list.isEmpty() ? 0 : rng.bounded(list.size());
+            switch (list.isEmpty() ? 3 : rng.bounded(8)) {
+            case 0: list[at].title = text(4); break;
+            case 1: list[at].text = text(12); break;
+            case 2: list[at].order = rng.bounded(3); break;
+            case 3: list.insert(list.isEmpty() ? 0 : rng.bounded(list.size() + 1), makeNew()); break;
+            case 4: list.removeAt(at); break;
+            case 5: list.move(at, rng.bounded(list.size())); break;
+            case 6: {
+                auto equal = list[at];
+                equal.id = ownCopy(equal.id), equal.title = ownCopy(equal.title), equal.text = ownCopy(equal.text);
+                list[at] = equal;
+                break;
+            }
+            default: list.insert(rng.bounded(list.size() + 1), list[at]);
+            }
+        }
+    };
+    for (int round = 0; round < 120; ++round) {
+        change(prompts, newPrompt);
+        change(skills, newSkill);
+        if (rng.bounded(5) == 0) {
+            for (PromptItem& p : prompts) p.categoryID = QString::number(rng.bounded(6));
+        }
+        if (rng.bounded(30) == 0) {
+            PromptSearchRanker::forgetSearchData();
+            SkillSearchRanker::forgetSearchData();
+        }
+        QStringList recent;
+        for (int r = rng.bounded(8); r > 0; --r) recent << QString::number(rng.bounded(92));
+        for (int q = 0; q < 4; ++q) {
+            const QString query = q == 0 ? QString() : text(2);
+            const std::optional<QString> category =
+                rng.bounded(4) == 0 ? std::optional<QString>(QString::number(rng.bounded(7))) : std::nullopt;
+            compareReads(rng, PromptSearchRanker::rankedPrompts(query, prompts, categories, recent, category),
+                         PromptSearchRanker::plainRankedPrompts(query, prompts, categories, recent, category));
+            compareReads(rng, SkillSearchRanker::rankedSkills(query, skills, recent),
+                         SkillSearchRanker::plainRankedSkills(query, skills, recent));
+            if (QTest::currentTestFailed()) return;
+        }
+    }
+}
+
+void tst_SearchRankers::containsTextMatchesQt_data() {
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("exact units") << "abcab";
+    QTest::newRow("ASCII of both cases") << "aAbBzZ@[`{ ";
+    QTest::newRow("beyond ASCII") << "aAäÄİıσΣ";
+}
+
+// Substring tests of the search forms against Qt's own: code unit by code unit, and on the
+// lowercased field (an ASCII field lowered while it is read, any other lowered once).
 void tst_SearchRankers::containsTextMatchesQt() {
-    const QString alphabet = QStringLiteral("abcab");
+    QFETCH(QString, alphabet);
     QRandomGenerator rng(3);
     for (int round = 0; round < 20000; ++round) {
         QString hay, needle;
         for (int i = rng.bounded(40); i > 0; --i) hay += alphabet[rng.bounded(alphabet.size())];
         for (int i = 1 + rng.bounded(6); i > 0; --i) needle += alphabet[rng.bounded(alphabet.size())];
-        QCOMPARE(SearchRanking::containsText(hay, needle), QStringView(hay).contains(needle));
+        QCOMPARE(SearchText::containsUnits(hay, needle), QStringView(hay).contains(needle));
+        const QString lowered = needle.toLower();
+        const SearchText field(hay), searched = SearchText::needle(lowered);
+        QCOMPARE(field.contains(searched), hay.toLower().contains(lowered));
+        QCOMPARE(field.startsWith(searched), hay.toLower().startsWith(lowered));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Services/Library/FirestoreRESTError.h"
 #include "Utilities/MessageError.h"
+#include "Utilities/ParallelChunks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <mutex>
@@ -30,47 +32,75 @@ struct StoredField {
 std::mutex spareMutex;
 std::unique_ptr<simdjson::dom::document> spareJson;
 
-std::unique_ptr<simdjson::dom::document> takeJson() {
+// Shared by the storages of one answer; the last one to go gives it back as the spare.
+std::shared_ptr<simdjson::dom::document> takeJson() {
+    std::unique_ptr<simdjson::dom::document> json;
     {
         const std::lock_guard lock(spareMutex);
-        if (spareJson) return std::move(spareJson);
+        json = std::move(spareJson);
     }
-    return std::make_unique<simdjson::dom::document>();
+    if (!json) json = std::make_unique<simdjson::dom::document>();
+    return std::shared_ptr<simdjson::dom::document>(json.release(), [](simdjson::dom::document* done) {
+        const std::lock_guard lock(spareMutex);
+        if (!spareJson) spareJson.reset(done);
+        else delete done;
+    });
 }
 } // namespace
 
 struct FirestoreDocumentStorage {
-    std::unique_ptr<simdjson::dom::document> json; // holds the UTF-8 texts of the fast path
+    std::shared_ptr<simdjson::dom::document> json; // holds the UTF-8 texts of the fast path
     std::deque<QString> texts;                     // the texts of Qt's path
     std::vector<QString> names;
     std::vector<StoredField> fields;
-
-    FirestoreDocumentStorage() = default;
-    FirestoreDocumentStorage(const FirestoreDocumentStorage&) = delete;
-    FirestoreDocumentStorage& operator=(const FirestoreDocumentStorage&) = delete;
-    ~FirestoreDocumentStorage() {
-        if (!json) return;
-        const std::lock_guard lock(spareMutex);
-        if (!spareJson) spareJson = std::move(json);
-    }
 };
 
 const FirestoreReadValue* FirestoreDocument::field(QStringView fieldName) const {
     if (!storage) return nullptr;
+    // Names repeat across the documents of an answer: find the name once, then its field.
+    const auto& names = storage->names;
+    quint32 name = 0;
+    while (name < names.size() && !(names[name].size() == fieldName.size() &&
+                                     std::memcmp(names[name].constData(), fieldName.data(), size_t(fieldName.size()) * 2) == 0))
+        ++name;
+    if (name == names.size()) return nullptr;
     for (quint32 i = firstField; i < firstField + fieldCount; ++i) {
         const StoredField& stored = storage->fields[i];
-        if (storage->names[stored.name] == fieldName) return &stored.value;
+        if (stored.name == name) return &stored.value;
     }
     return nullptr;
 }
 
-std::optional<QString> FirestoreDocument::readString(const FirestoreReadValue* value) {
+std::optional<FirestoreReadText> FirestoreDocument::readText(const FirestoreReadValue* value) {
+    static const QString yes = QStringLiteral("true"), no = QStringLiteral("false");
     if (!value) return std::nullopt;
-    if (value->has(FirestoreReadValue::stringMember)) return value->stringValue.toString();
-    if (value->has(FirestoreReadValue::integerMember)) return value->integerValue.toString();
-    if (value->has(FirestoreReadValue::booleanMember))
-        return value->booleanValue ? QStringLiteral("true") : QStringLiteral("false");
+    if (value->has(FirestoreReadValue::stringMember)) return value->stringValue;
+    if (value->has(FirestoreReadValue::integerMember)) return value->integerValue;
+    if (value->has(FirestoreReadValue::booleanMember)) return FirestoreReadText{{}, value->booleanValue ? &yes : &no};
     return std::nullopt;
+}
+
+std::optional<QString> FirestoreDocument::readString(const FirestoreReadValue* value) {
+    if (auto text = readText(value)) return text->toString();
+    return std::nullopt;
+}
+
+bool FirestoreReadText::equals(const QString& other) const {
+    if (utf16) return *utf16 == other;
+    // ASCII, the common case, unit by unit; anything else through Qt's decoder.
+    if (utf8.size() != size_t(other.size())) {
+        bool ascii = true;
+        for (const char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) return false;
+        return toString() == other;
+    }
+    const char16_t* units = reinterpret_cast<const char16_t*>(other.utf16());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x80) return toString() == other;
+        if (units[i] != byte) return false;
+    }
+    return true;
 }
 
 namespace {
@@ -217,14 +247,21 @@ public:
 
     // Fills the document's fields and id; its storage is set by the caller.
     void readDocument(simdjson::dom::object object, FirestoreDocument& document) {
-        std::string_view name;
-        if (object["name"].get(name) == simdjson::SUCCESS) {
-            if (auto piece = lastPiece(name)) document.id = FirestoreReadText{*piece, nullptr};
-        }
         document.firstField = static_cast<quint32>(m_storage.fields.size());
-        simdjson::dom::object fields;
-        if (object["fields"].get(fields) == simdjson::SUCCESS) {
-            for (auto [key, member] : fields) m_storage.fields.push_back({nameIndex(key), readValue(member)});
+        // One pass over the members; the first "name" and the first "fields" count.
+        bool named = false, filled = false;
+        for (auto [key, member] : object) {
+            if (!named && key == "name") {
+                named = true;
+                std::string_view name;
+                if (member.get(name) != simdjson::SUCCESS) continue;
+                if (auto piece = lastPiece(name)) document.id = FirestoreReadText{*piece, nullptr};
+            } else if (!filled && key == "fields") {
+                filled = true;
+                simdjson::dom::object fields;
+                if (member.get(fields) != simdjson::SUCCESS) continue;
+                for (auto [fieldName, value] : fields) m_storage.fields.push_back({nameIndex(fieldName), readValue(value)});
+            }
         }
         document.fieldCount = static_cast<quint32>(m_storage.fields.size()) - document.firstField;
     }
@@ -284,8 +321,11 @@ public:
         document.firstField = static_cast<quint32>(m_storage.fields.size());
         const QJsonObject fields = object.value(QLatin1String("fields")).toObject();
         for (auto it = fields.begin(); it != fields.end(); ++it) {
-            m_storage.names.push_back(it.key());
-            m_storage.fields.push_back({static_cast<quint32>(m_storage.names.size() - 1), readValue(it.value())});
+            // Each name once, as the fast path keeps them: a field is found by its name's index.
+            const QString key = it.key();
+            auto known = std::find(m_storage.names.begin(), m_storage.names.end(), key);
+            if (known == m_storage.names.end()) known = m_storage.names.insert(known, key);
+            m_storage.fields.push_back({static_cast<quint32>(known - m_storage.names.begin()), readValue(it.value())});
         }
         document.fieldCount = static_cast<quint32>(m_storage.fields.size()) - document.firstField;
     }
@@ -365,16 +405,23 @@ FirestoreDocumentPage decodePage(const QByteArray& body) {
             bool allObjects = true;
             for (auto element : documents) allObjects = allObjects && element.is_object();
             if (allObjects) {
-                FastReader reader(*storage);
-                page.documents.resize(static_cast<qsizetype>(documents.size()));
-                auto document = page.documents.begin();
-                for (auto element : documents) {
-                    reader.readDocument(element.get_object().value_unsafe(), *document);
-                    document->storage = storage;
-                    if (document == page.documents.begin())
-                        storage->fields.reserve(size_t(document->fieldCount) * documents.size());
-                    ++document;
-                }
+                // A long answer is read on several threads, each chunk into a storage of its own.
+                std::vector<simdjson::dom::object> objects;
+                objects.reserve(documents.size());
+                for (auto element : documents) objects.push_back(element.get_object().value_unsafe());
+                page.documents.resize(static_cast<qsizetype>(objects.size()));
+                FirestoreDocument* out = page.documents.data();
+                const std::shared_ptr<simdjson::dom::document> json = storage->json;
+                ParallelChunks::run(ParallelChunks::bounds(page.documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
+                    auto chunk = begin == 0 ? storage : std::make_shared<FirestoreDocumentStorage>();
+                    chunk->json = json;
+                    FastReader reader(*chunk);
+                    for (qsizetype i = begin; i < end; ++i) {
+                        reader.readDocument(objects[size_t(i)], out[i]);
+                        out[i].storage = chunk;
+                        if (i == begin) chunk->fields.reserve(size_t(out[i].fieldCount) * size_t(end - begin));
+                    }
+                });
             }
         }
         std::string_view token;

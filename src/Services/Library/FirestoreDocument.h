@@ -19,6 +19,8 @@ struct FirestoreReadText {
     QString toString() const {
         return utf16 ? *utf16 : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     }
+    // Whether the text is `other`, without making a QString of it.
+    bool equals(const QString& other) const;
 };
 
 // What the library reads of one typed value of a fetched document: the members of the kinds it
@@ -53,6 +55,8 @@ struct FirestoreDocument {
 
     // Readers of one field (nullptr: the field is missing or not a typed-value object).
     static std::optional<QString> readString(const FirestoreReadValue* value);
+    // What readString() reads, as the text it would be made from.
+    static std::optional<FirestoreReadText> readText(const FirestoreReadValue* value);
     static qint64 readInt(const FirestoreReadValue* value);
     static std::optional<QDateTime> readDate(const FirestoreReadValue* value);
     // The last piece of the name; a fresh upper-case UUID when there is none.

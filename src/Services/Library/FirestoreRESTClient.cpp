@@ -19,7 +19,7 @@ bool isAlreadyExists(const HTTPExchange::Answer& answer) {
 
 FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout)
     : m_endpoints(std::move(endpoints)), m_projectID(std::move(projectID)), m_timeout(timeout),
-      m_network(std::make_unique<QNetworkAccessManager>()) {}
+      m_network(std::make_unique<NetworkThread>()) {}
 
 FirestoreRESTClient::~FirestoreRESTClient() = default;
 
@@ -53,43 +53,52 @@ FirestoreRESTError FirestoreRESTClient::decodeFirestoreError(const QByteArray& b
     return FirestoreRESTError::apiError(QStringLiteral("Firestore returned HTTP %1.").arg(statusCode));
 }
 
-QCoro::Task<HTTPExchange::Answer> FirestoreRESTClient::exchange(QUrl url, QByteArray method,
-                                                                std::optional<FirestoreFields> fields, QString idToken) {
+QNetworkRequest FirestoreRESTClient::request(const QUrl& url, const QString& idToken, const FirestoreFields* fields,
+                                             QByteArray* body) {
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + idToken.toUtf8());
-    QByteArray body;
     if (fields) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        body = QJsonDocument(QJsonObject{{QStringLiteral("fields"), firestoreFieldsObject(*fields)}})
-                   .toJson(QJsonDocument::Compact);
+        *body = QJsonDocument(QJsonObject{{QStringLiteral("fields"), firestoreFieldsObject(*fields)}})
+                    .toJson(QJsonDocument::Compact);
     }
-    const auto answer = co_await HTTPExchange::send(*m_network, request, method, body, m_timeout);
+    return request;
+}
+
+// On the client's network thread.
+namespace {
+// Any HTTP answer; throws when there is none.
+QCoro::Task<HTTPExchange::Answer> answerTo(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
+                                           QByteArray body, std::chrono::milliseconds timeout) {
+    const auto answer = co_await HTTPExchange::send(network, request, method, body, timeout);
     if (!answer) throw FirestoreRESTError::invalidResponse();
     co_return *answer;
 }
 
-QCoro::Task<QByteArray> FirestoreRESTClient::send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields,
-                                                  QString idToken) {
-    const HTTPExchange::Answer answer = co_await exchange(std::move(url), std::move(method), std::move(fields),
-                                                          std::move(idToken));
-    if (answer.statusCode < 200 || answer.statusCode > 299) throw decodeFirestoreError(answer.body, answer.statusCode);
+// The body of a 2xx answer; any other answer thrown as its error.
+QCoro::Task<QByteArray> exchange(QNetworkAccessManager& network, QNetworkRequest request, QByteArray method,
+                                 QByteArray body, std::chrono::milliseconds timeout) {
+    const HTTPExchange::Answer answer = co_await answerTo(network, request, method, body, timeout);
+    if (answer.statusCode < 200 || answer.statusCode > 299)
+        throw FirestoreRESTClient::decodeFirestoreError(answer.body, answer.statusCode);
     co_return answer.body;
 }
 
-QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStringList collectionSegments,
-                                                                          QString idToken) {
-    const QUrl base = documentsURL(collectionSegments);
+QCoro::Task<QList<FirestoreDocument>> listPages(QNetworkAccessManager& network, QNetworkRequest request,
+                                                std::chrono::milliseconds timeout) {
+    const QUrl base = request.url();
     QList<FirestoreDocument> documents;
     QString pageToken;
     QSet<QString> seenTokens;
     // Every page, so that a large library is never shown cut short.
     for (;;) {
         QUrl url = base;
-        QString query = QStringLiteral("pageSize=%1").arg(pageSize);
+        QString query = QStringLiteral("pageSize=%1").arg(FirestoreRESTClient::pageSize);
         if (!pageToken.isEmpty())
             query += QStringLiteral("&pageToken=") + QString::fromLatin1(QUrl::toPercentEncoding(pageToken));
         url.setQuery(query);
-        const QByteArray body = co_await send(url, "GET", std::nullopt, idToken);
+        request.setUrl(url);
+        const QByteArray body = co_await exchange(network, request, "GET", QByteArray(), timeout);
         FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
         if (documents.isEmpty()) documents = std::move(page.documents);
         else documents.append(std::move(page.documents));
@@ -102,6 +111,32 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStrin
     co_return documents;
 }
 
+// `post` creates the document; `get` reads it when a create already made it.
+QCoro::Task<FirestoreDocument> create(QNetworkAccessManager& network, QNetworkRequest post, QByteArray body,
+                                      QNetworkRequest get, std::chrono::milliseconds timeout) {
+    const HTTPExchange::Answer answer = co_await answerTo(network, post, "POST", body, timeout);
+    if (answer.statusCode >= 200 && answer.statusCode <= 299) co_return FirestoreDocumentDecoder::decodeDocument(answer.body);
+    if (!isAlreadyExists(answer)) throw FirestoreRESTClient::decodeFirestoreError(answer.body, answer.statusCode);
+    // Qt resent the request after a dropped connection, or the caller retried a create whose
+    // answer was lost: the document is there, so this create is done.
+    const QByteArray stored = co_await exchange(network, get, "GET", QByteArray(), timeout);
+    co_return FirestoreDocumentDecoder::decodeDocument(stored);
+}
+
+QCoro::Task<bool> set(QNetworkAccessManager& network, QNetworkRequest request, QByteArray body,
+                      std::chrono::milliseconds timeout) {
+    co_await exchange(network, request, "PATCH", body, timeout);
+    co_return true;
+}
+} // namespace
+
+QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStringList collectionSegments,
+                                                                          QString idToken) {
+    const QNetworkRequest list = request(documentsURL(collectionSegments), idToken, nullptr, nullptr);
+    QCoro::Task<QList<FirestoreDocument>> listing = m_network->run(listPages, list, m_timeout);
+    co_return co_await listing;
+}
+
 QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList collectionSegments, QString documentID,
                                                                    FirestoreFields fields, QString idToken) {
     // An empty id would let the server choose one, and a resend would make a second document.
@@ -109,16 +144,16 @@ QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList c
     QUrl url = documentsURL(collectionSegments);
     const QUrl documentURL = documentsURL(collectionSegments + QStringList{documentID});
     url.setQuery(QStringLiteral("documentId=") + QString::fromLatin1(QUrl::toPercentEncoding(documentID)));
-    const HTTPExchange::Answer answer = co_await exchange(url, "POST", std::move(fields), idToken);
-    if (answer.statusCode >= 200 && answer.statusCode <= 299) co_return FirestoreDocumentDecoder::decodeDocument(answer.body);
-    if (!isAlreadyExists(answer)) throw decodeFirestoreError(answer.body, answer.statusCode);
-    // Qt resent the request after a dropped connection, or the caller retried a create whose
-    // answer was lost: the document is there, so this create is done.
-    const QByteArray stored = co_await send(documentURL, "GET", std::nullopt, idToken);
-    co_return FirestoreDocumentDecoder::decodeDocument(stored);
+    QByteArray body;
+    const QNetworkRequest post = request(url, idToken, &fields, &body);
+    const QNetworkRequest get = request(documentURL, idToken, nullptr, nullptr);
+    QCoro::Task<FirestoreDocument> creating = m_network->run(create, post, body, get, m_timeout);
+    co_return co_await creating;
 }
 
 QCoro::Task<> FirestoreRESTClient::setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) {
-    const QUrl url = documentsURL(documentSegments);
-    co_await send(url, "PATCH", std::move(fields), idToken);
+    QByteArray body;
+    const QNetworkRequest patch = request(documentsURL(documentSegments), idToken, &fields, &body);
+    QCoro::Task<bool> setting = m_network->run(set, patch, body, m_timeout);
+    co_await setting;
 }

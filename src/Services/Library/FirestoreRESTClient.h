@@ -4,8 +4,9 @@
 #include "Services/Library/FirestoreDocumentClient.h"
 #include "Services/Library/FirestoreRESTError.h"
 #include "Utilities/HTTPExchange.h"
+#include "Utilities/NetworkThread.h"
 
-#include <QNetworkAccessManager>
+#include <QNetworkRequest>
 #include <QUrl>
 
 #include <chrono>
@@ -16,6 +17,7 @@ class FirestoreRESTClient final : public FirestoreDocumentClient {
 public:
     static constexpr int pageSize = 500;
 
+    // Requests are sent, and answers received and decoded, on a thread of the client's own.
     FirestoreRESTClient(Endpoints endpoints, QString projectID,
                         std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
     ~FirestoreRESTClient() override;
@@ -36,14 +38,11 @@ public:
     static FirestoreRESTError decodeFirestoreError(const QByteArray& body, int statusCode);
 
 private:
-    // Any HTTP answer; throws when there is none.
-    QCoro::Task<HTTPExchange::Answer> exchange(QUrl url, QByteArray method, std::optional<FirestoreFields> fields,
-                                               QString idToken);
-    // The body of a 2xx answer; throws the decoded error otherwise.
-    QCoro::Task<QByteArray> send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields, QString idToken);
+    // The request and its body, built on the calling thread.
+    static QNetworkRequest request(const QUrl& url, const QString& idToken, const FirestoreFields* fields, QByteArray* body);
 
     Endpoints m_endpoints;
     QString m_projectID;
     std::chrono::milliseconds m_timeout;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<NetworkThread> m_network;
 };

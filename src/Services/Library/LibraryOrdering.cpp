@@ -1,3 +1,3 @@
 #include "Services/Library/LibraryOrdering.h"
 
-LibraryOrdering::LibraryOrdering(const QLocale& locale) : m_collator(TitleOrder::collator(locale)) {}
+LibraryOrdering::LibraryOrdering(const QLocale& locale) : m_locale(locale) {}

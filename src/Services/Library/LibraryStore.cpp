@@ -2,11 +2,18 @@
 
 #include "Services/Library/FirestoreRESTError.h"
 #include "Utilities/CancellationError.h"
+#include "Utilities/ParallelChunks.h"
 #include "Utilities/RandomText.h"
 
+#include <string_view>
+#include <unordered_map>
+
 namespace {
-QString stringOr(const FirestoreDocument& document, QStringView field, const QString& fallback) {
-    return FirestoreDocument::readString(document.field(field)).value_or(fallback);
+
+// `previous` itself when the new list holds the same records in the same places.
+template <typename T>
+QList<T> keepingList(QList<T> items, const QList<T>& previous) {
+    return items == previous ? previous : items;
 }
 
 bool isCancellation(const std::exception_ptr& error) {
@@ -20,12 +27,147 @@ bool isCancellation(const std::exception_ptr& error) {
 }
 } // namespace
 
+// Texts that repeat across documents (a prompt's category id), each made once and shared.
+class LibraryStore::RepeatedTexts {
+public:
+    QString text(const FirestoreReadText& read) {
+        if (read.utf16) return *read.utf16;
+        auto known = m_texts.find(read.utf8);
+        if (known == m_texts.end()) known = m_texts.emplace(read.utf8, read.toString()).first;
+        return known->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, QString> m_texts; // views into the answer
+};
+
+namespace {
+const QString kNoText;
+const QString kUntitledCategory = QStringLiteral("Untitled Category");
+const QString kUntitledPrompt = QStringLiteral("Untitled Prompt");
+const QString kUntitledSkill = QStringLiteral("Untitled Skill");
+
+// The field's text, else the next field's, else the fallback.
+FirestoreReadText textOf(const FirestoreDocument& document, std::initializer_list<QStringView> fields, const QString& fallback) {
+    for (const QStringView field : fields)
+        if (auto text = FirestoreDocument::readText(document.field(field))) return *text;
+    return FirestoreReadText{{}, &fallback};
+}
+
+// The mapping of documents to records, written once: each record field and what it is read
+// from. A visitor either makes the record (Making) or tells whether the document still reads as
+// a record made before (Matching), so that an unchanged document costs no new text.
+template <typename Item, typename Visitor>
+void readRecord(const FirestoreDocument& document, Visitor& visit) {
+    visit.id(document);
+    if constexpr (std::is_same_v<Item, PromptCategory>) {
+        visit.text(&PromptCategory::name, textOf(document, {u"name"}, kUntitledCategory));
+        visit.optionalText(&PromptCategory::colorHex, FirestoreDocument::readText(document.field(u"color")));
+    } else if constexpr (std::is_same_v<Item, PromptItem>) {
+        visit.text(&PromptItem::title, textOf(document, {u"title"}, kUntitledPrompt));
+        visit.text(&PromptItem::text, textOf(document, {u"text"}, kNoText));
+        visit.repeatedText(&PromptItem::categoryID, textOf(document, {u"categoryId"}, kNoText));
+    } else {
+        visit.text(&SkillItem::title, textOf(document, {u"title", u"name"}, kUntitledSkill));
+        visit.text(&SkillItem::text, textOf(document, {u"text", u"content"}, kNoText));
+        visit.optionalText(&SkillItem::sourceFilename, FirestoreDocument::readText(document.field(u"sourceFilename")));
+    }
+    visit.value(&Item::order, FirestoreDocument::readInt(document.field(u"order")));
+    visit.value(&Item::createdAt, FirestoreDocument::readDate(document.field(u"createdAt")));
+}
+
+template <typename Item, typename Repeated>
+struct Making {
+    Item item;
+    Repeated* repeated;
+    void id(const FirestoreDocument& document) { item.id = FirestoreDocument::documentID(document); }
+    void text(QString Item::*field, const FirestoreReadText& read) { item.*field = read.toString(); }
+    void repeatedText(QString Item::*field, const FirestoreReadText& read) {
+        item.*field = repeated ? repeated->text(read) : read.toString();
+    }
+    void optionalText(std::optional<QString> Item::*field, const std::optional<FirestoreReadText>& read) {
+        if (read) item.*field = read->toString();
+    }
+    template <typename V>
+    void value(V Item::*field, V read) {
+        item.*field = std::move(read);
+    }
+};
+
+template <typename Item>
+struct Matching {
+    const Item& item;
+    bool same = true;
+    // A document without an id gets a new one each time: it never reads as before.
+    void id(const FirestoreDocument& document) { same = document.id && document.id->equals(item.id); }
+    void text(QString Item::*field, const FirestoreReadText& read) { same = same && read.equals(item.*field); }
+    void repeatedText(QString Item::*field, const FirestoreReadText& read) { text(field, read); }
+    void optionalText(std::optional<QString> Item::*field, const std::optional<FirestoreReadText>& read) {
+        const std::optional<QString>& known = item.*field;
+        same = same && (read ? known && read->equals(*known) : !known);
+    }
+    template <typename V>
+    void value(V Item::*field, const V& read) {
+        same = same && item.*field == read;
+    }
+};
+
+template <typename Item, typename Repeated>
+Item made(const FirestoreDocument& document, Repeated* repeated) {
+    Making<Item, Repeated> making{Item(), repeated};
+    readRecord<Item>(document, making);
+    return std::move(making.item);
+}
+
+// One hash for an id as a record holds it and as a document reads it.
+size_t hashOf(QStringView id) {
+    size_t hash = 14695981039346656037ull;
+    for (const QChar unit : id) hash = (hash ^ unit.unicode()) * 1099511628211ull;
+    return hash;
+}
+size_t hashOf(const FirestoreReadText& id) {
+    if (id.utf16) return hashOf(QStringView(*id.utf16));
+    size_t hash = 14695981039346656037ull;
+    for (const char c : id.utf8) {
+        if (static_cast<unsigned char>(c) >= 0x80) return hashOf(QStringView(id.toString()));
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// The records of a previous list by id: the one a document still reads as.
+template <typename Item>
+class PreviousRecords {
+public:
+    explicit PreviousRecords(const QList<Item>& items) : m_items(items) {
+        m_byID.reserve(size_t(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i) m_byID.emplace_back(hashOf(items[i].id), i);
+        std::sort(m_byID.begin(), m_byID.end());
+    }
+    const Item* unchanged(const FirestoreDocument& document) const {
+        if (m_byID.empty() || !document.id) return nullptr;
+        const size_t hash = hashOf(*document.id);
+        for (auto it = std::lower_bound(m_byID.begin(), m_byID.end(), std::make_pair(hash, qsizetype(-1)));
+             it != m_byID.end() && it->first == hash; ++it) {
+            Matching<Item> matching{m_items[it->second]};
+            readRecord<Item>(document, matching);
+            if (matching.same) return &m_items[it->second];
+        }
+        return nullptr;
+    }
+
+private:
+    const QList<Item>& m_items;
+    std::vector<std::pair<size_t, qsizetype>> m_byID;
+};
+} // namespace
+
 LibraryStore::LibraryStore(std::shared_ptr<FirestoreDocumentClient> firestore, std::shared_ptr<IDTokenProvider> tokens,
                            QString logicalLibraryAppID, QUrl publicShareBaseURL, std::shared_ptr<Clock> clock,
-                           std::shared_ptr<Sleeper> sleeper, QObject* parent)
+                           std::shared_ptr<Sleeper> sleeper, QObject* parent, std::shared_ptr<Worker> worker)
     : ObservableObject(parent), m_firestore(std::move(firestore)), m_tokens(std::move(tokens)),
       m_logicalLibraryAppID(std::move(logicalLibraryAppID)), m_publicShareBaseURL(std::move(publicShareBaseURL)),
-      m_clock(std::move(clock)), m_sleeper(std::move(sleeper)) {}
+      m_clock(std::move(clock)), m_sleeper(std::move(sleeper)), m_worker(std::move(worker)) {}
 
 LibraryStore::~LibraryStore() {
     if (m_refresh) m_refresh->cancel();
@@ -35,47 +177,18 @@ LibraryStore::~LibraryStore() {
 // Mapping.
 
 PromptCategory LibraryStore::makeCategory(const FirestoreDocument& document) {
-    PromptCategory category;
-    category.id = FirestoreDocument::documentID(document);
-    category.name = stringOr(document, u"name", QStringLiteral("Untitled Category"));
-    category.colorHex = FirestoreDocument::readString(document.field(u"color"));
-    category.order = FirestoreDocument::readInt(document.field(u"order"));
-    category.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
-    return category;
+    return made<PromptCategory, RepeatedTexts>(document, nullptr);
 }
 
 PromptItem LibraryStore::makePrompt(const FirestoreDocument& document) {
-    PromptItem prompt;
-    prompt.id = FirestoreDocument::documentID(document);
-    prompt.title = stringOr(document, u"title", QStringLiteral("Untitled Prompt"));
-    prompt.text = stringOr(document, u"text", QString());
-    prompt.categoryID = stringOr(document, u"categoryId", QString());
-    prompt.order = FirestoreDocument::readInt(document.field(u"order"));
-    prompt.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
-    return prompt;
+    return made<PromptItem, RepeatedTexts>(document, nullptr);
 }
 
-SkillItem LibraryStore::makeSkill(const FirestoreDocument& document) {
-    SkillItem skill;
-    skill.id = FirestoreDocument::documentID(document);
-    skill.title = FirestoreDocument::readString(document.field(u"title"))
-                      .value_or(stringOr(document, u"name", QStringLiteral("Untitled Skill")));
-    skill.text = FirestoreDocument::readString(document.field(u"text")).value_or(stringOr(document, u"content", QString()));
-    skill.sourceFilename = FirestoreDocument::readString(document.field(u"sourceFilename"));
-    skill.order = FirestoreDocument::readInt(document.field(u"order"));
-    skill.createdAt = FirestoreDocument::readDate(document.field(u"createdAt"));
-    return skill;
-}
+SkillItem LibraryStore::makeSkill(const FirestoreDocument& document) { return made<SkillItem, RepeatedTexts>(document, nullptr); }
 
-void LibraryStore::sortCategories(QList<PromptCategory>& items) const {
-    m_ordering.sort(items, [](const PromptCategory& c) -> const QString& { return c.name; });
-}
-void LibraryStore::sortPrompts(QList<PromptItem>& items) const {
-    m_ordering.sort(items, [](const PromptItem& p) -> const QString& { return p.title; });
-}
-void LibraryStore::sortSkills(QList<SkillItem>& items) const {
-    m_ordering.sort(items, [](const SkillItem& s) -> const QString& { return s.title; });
-}
+void LibraryStore::sortCategories(QList<PromptCategory>& items) const { m_ordering.sort(items); }
+void LibraryStore::sortPrompts(QList<PromptItem>& items) const { m_ordering.sort(items); }
+void LibraryStore::sortSkills(QList<SkillItem>& items) const { m_ordering.sort(items); }
 
 QStringList LibraryStore::userCollection(const QString& userID, const QString& collection) const {
     return {QStringLiteral("artifacts"), m_logicalLibraryAppID, QStringLiteral("users"), userID, collection};
@@ -163,28 +276,60 @@ QCoro::Task<> LibraryStore::runRefresh(QPointer<LibraryStore> store, QString use
         if (!isCancellation(failure)) store->syncState = SyncState::error(describeError(failure));
         co_return;
     }
-    store->applyLoaded(categoryDocuments, promptDocuments, skillDocuments);
+    // Mapping and sorting run on the worker; the store is touched again only to swap the lists in.
+    const std::shared_ptr<Worker> worker = store->m_worker;
+    auto map = [ordering = store->m_ordering,
+                previous = Lists{store->categories.get(), store->prompts.get(), store->skills.get()},
+                categories = std::move(categoryDocuments), prompts = std::move(promptDocuments),
+                skills = std::move(skillDocuments)]() mutable {
+        // Moved into locals so that the answers are freed on the worker too.
+        const Lists before = std::move(previous);
+        const QList<FirestoreDocument> c = std::move(categories), p = std::move(prompts), s = std::move(skills);
+        return mapLoaded(ordering, before, c, p, s);
+    };
+    QCoro::Task<Lists> mapping = runOnWorker(worker, std::move(map));
+    Lists lists = co_await mapping;
+    // A refresh replaced or unbound meanwhile leaves no trace, and no list of the user who left.
+    if (!store || cancelled.isCancelled()) co_return;
+    store->publishLoaded(std::move(lists));
 }
 
-void LibraryStore::applyLoaded(const QList<FirestoreDocument>& categoryDocuments,
-                               const QList<FirestoreDocument>& promptDocuments,
-                               const QList<FirestoreDocument>& skillDocuments) {
-    QList<PromptCategory> loadedCategories;
-    loadedCategories.reserve(categoryDocuments.size());
-    for (const auto& document : categoryDocuments) loadedCategories.append(makeCategory(document));
-    sortCategories(loadedCategories);
-    QList<PromptItem> loadedPrompts;
-    loadedPrompts.reserve(promptDocuments.size());
-    for (const auto& document : promptDocuments) loadedPrompts.append(makePrompt(document));
-    sortPrompts(loadedPrompts);
-    QList<SkillItem> loadedSkills;
-    loadedSkills.reserve(skillDocuments.size());
-    for (const auto& document : skillDocuments) loadedSkills.append(makeSkill(document));
-    sortSkills(loadedSkills);
+// The records of the documents, made on several threads for a large list; a document that still
+// reads as a record of `previous` is that record, sharing its texts.
+template <typename T>
+QList<T> LibraryStore::mapped(const QList<FirestoreDocument>& documents, const QList<T>& previous) {
+    const PreviousRecords<T> before(previous);
+    QList<T> items(documents.size());
+    T* out = items.data();
+    const FirestoreDocument* in = documents.constData();
+    ParallelChunks::run(ParallelChunks::bounds(documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
+        RepeatedTexts repeated;
+        for (qsizetype i = begin; i < end; ++i) {
+            if (const T* kept = before.unchanged(in[i])) out[i] = *kept;
+            else out[i] = made<T>(in[i], &repeated);
+        }
+    });
+    return items;
+}
+
+LibraryStore::Lists LibraryStore::mapLoaded(const LibraryOrdering& ordering, const Lists& previous,
+                                            const QList<FirestoreDocument>& categoryDocuments,
+                                            const QList<FirestoreDocument>& promptDocuments,
+                                            const QList<FirestoreDocument>& skillDocuments) {
+    Lists lists{mapped(categoryDocuments, previous.categories), mapped(promptDocuments, previous.prompts),
+                mapped(skillDocuments, previous.skills)};
+    ordering.sort(lists.categories);
+    ordering.sort(lists.prompts);
+    ordering.sort(lists.skills);
+    return {keepingList(std::move(lists.categories), previous.categories),
+            keepingList(std::move(lists.prompts), previous.prompts), keepingList(std::move(lists.skills), previous.skills)};
+}
+
+void LibraryStore::publishLoaded(Lists lists) {
     // All four are published together, with no pause between them.
-    categories = std::move(loadedCategories);
-    prompts = std::move(loadedPrompts);
-    skills = std::move(loadedSkills);
+    categories = std::move(lists.categories);
+    prompts = std::move(lists.prompts);
+    skills = std::move(lists.skills);
     syncState = SyncState::synced(m_clock->now());
 }
 
@@ -223,9 +368,7 @@ void LibraryStore::showCreated(quint64 binding, const T& item, Published<QList<T
     const auto existing = std::find_if(items.begin(), items.end(), [&](const T& other) { return other.id == item.id; });
     if (existing != items.end()) *existing = item;
     else items.append(item);
-    if constexpr (std::is_same_v<T, PromptCategory>) sortCategories(items);
-    else if constexpr (std::is_same_v<T, PromptItem>) sortPrompts(items);
-    else sortSkills(items);
+    m_ordering.sort(items);
     list = std::move(items);
     syncState = SyncState::synced(m_clock->now());
     refreshNow();

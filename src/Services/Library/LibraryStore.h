@@ -14,6 +14,7 @@
 #include "Utilities/ObservableObject.h"
 #include "Utilities/Published.h"
 #include "Utilities/Sleeper.h"
+#include "Utilities/Worker.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -24,7 +25,10 @@
 
 // The signed-in user's library (categories, prompts, skills) kept in step with Firestore:
 // loaded when bound, refreshed every 45 seconds, extended by creates, published as share links.
-// Main thread only.
+// Main thread only; a refresh maps and sorts its answers on a worker and swaps the lists in here.
+// An item that a refresh finds unchanged keeps its data, and an unchanged list is published as
+// the very list it was (its announcement still made), so a refresh that brings nothing new costs
+// the rankers nothing.
 class LibraryStore final : public ObservableObject, public PromptLibraryProviding {
     Q_OBJECT
 public:
@@ -32,7 +36,8 @@ public:
 
     LibraryStore(std::shared_ptr<FirestoreDocumentClient> firestore, std::shared_ptr<IDTokenProvider> tokens,
                  QString logicalLibraryAppID, QUrl publicShareBaseURL, std::shared_ptr<Clock> clock = Clock::system(),
-                 std::shared_ptr<Sleeper> sleeper = Sleeper::system(), QObject* parent = nullptr);
+                 std::shared_ptr<Sleeper> sleeper = Sleeper::system(), QObject* parent = nullptr,
+                 std::shared_ptr<Worker> worker = Worker::system());
     ~LibraryStore() override;
 
     // Always in library order; written only by the store.
@@ -89,15 +94,29 @@ public:
     // "<user>_<item>_<milliseconds since 1970>".
     QString shareDocumentID(const QString& userID, const QString& contentID) const;
 
+    struct Lists {
+        QList<PromptCategory> categories;
+        QList<PromptItem> prompts;
+        QList<SkillItem> skills;
+    };
+    // The lists of three answers, mapped and sorted; each item equal to one of `previous` is that
+    // item (sharing its data), and a list equal to its previous one is that list. Any thread.
+    static Lists mapLoaded(const LibraryOrdering& ordering, const Lists& previous,
+                           const QList<FirestoreDocument>& categoryDocuments,
+                           const QList<FirestoreDocument>& promptDocuments,
+                           const QList<FirestoreDocument>& skillDocuments);
+
     void sortCategories(QList<PromptCategory>& items) const;
     void sortPrompts(QList<PromptItem>& items) const;
     void sortSkills(QList<SkillItem>& items) const;
 
 private:
+    class RepeatedTexts;
+    template <typename T>
+    static QList<T> mapped(const QList<FirestoreDocument>& documents, const QList<T>& previous);
     QStringList userCollection(const QString& userID, const QString& collection) const;
     QStringList shareDocument(const QString& collection, const QString& shareID) const;
-    void applyLoaded(const QList<FirestoreDocument>& categoryDocuments, const QList<FirestoreDocument>& promptDocuments,
-                     const QList<FirestoreDocument>& skillDocuments);
+    void publishLoaded(Lists lists);
     QCoro::Task<QUrl> share(QString queryItemName, QString collection, QString contentID, FirestoreFields fields);
     struct CreatedDocument {
         FirestoreDocument document;
@@ -117,6 +136,7 @@ private:
     QUrl m_publicShareBaseURL;
     std::shared_ptr<Clock> m_clock;
     std::shared_ptr<Sleeper> m_sleeper;
+    std::shared_ptr<Worker> m_worker;
     LibraryOrdering m_ordering;
 
     std::optional<QString> m_boundUserID;

@@ -43,16 +43,11 @@ QList<PickerResultSection> PickerViewState::resultSections() const {
             return {PickerResultSection{QStringLiteral("recent"), QStringLiteral("Recent"), syncTitle, recent.mid(0, recentLimit)}};
     }
     QList<PickerResultSection> sections;
+    // Only the rows a section shows are put in order.
     QList<PickerResult> prompts;
-    for (const PromptItem& prompt : m_appState.visiblePrompts()) {
-        if (prompts.size() == sectionLimit) break;
-        prompts.append(PickerResult::prompt(prompt));
-    }
+    for (const PromptItem& prompt : m_appState.visiblePrompts().first(sectionLimit)) prompts.append(PickerResult::prompt(prompt));
     QList<PickerResult> skills;
-    for (const SkillItem& skill : m_appState.visibleSkills()) {
-        if (skills.size() == sectionLimit) break;
-        skills.append(PickerResult::skill(skill));
-    }
+    for (const SkillItem& skill : m_appState.visibleSkills().first(sectionLimit)) skills.append(PickerResult::skill(skill));
     if (!prompts.isEmpty())
         sections.append({QStringLiteral("prompts"), QStringLiteral("Prompts"), syncTitle, prompts});
     if (!skills.isEmpty())
@@ -101,19 +96,28 @@ QList<PickerResult> PickerViewState::libraryResults() const {
     const PromptLibraryProviding& library = m_appState.libraryStore();
     QList<PickerResult> results;
     if (filter.includesPrompts()) {
-        QList<PromptItem> prompts = library.currentPrompts();
-        if (filter.kind() == LibraryFilter::Kind::category)
-            prompts.removeIf([&](const PromptItem& p) { return p.categoryID != filter.categoryID(); });
-        if (!text.isEmpty())
-            prompts = PromptSearchRanker::rankedPrompts(text, prompts, m_appState.categoriesByID(),
-                                                        m_appState.recents().recentIDs(), std::nullopt);
-        for (PromptItem& prompt : prompts) results.append(PickerResult::prompt(std::move(prompt)));
+        const bool inCategory = filter.kind() == LibraryFilter::Kind::category;
+        const QList<PromptItem> prompts = library.currentPrompts();
+        if (text.isEmpty()) {
+            for (const PromptItem& prompt : prompts)
+                if (!inCategory || prompt.categoryID == filter.categoryID()) results.append(PickerResult::prompt(prompt));
+        } else {
+            // The store's whole list, narrowed by the ranking itself: ranking a narrowed copy would
+            // make the search data of the rest anew at the next keystroke of the picker.
+            const auto ranked = PromptSearchRanker::rankedPrompts(
+                text, prompts, m_appState.categoriesByID(), m_appState.recents().recentIDs(),
+                inCategory ? std::optional<QString>(filter.categoryID()) : std::nullopt);
+            for (const PromptItem& prompt : ranked) results.append(PickerResult::prompt(prompt));
+        }
     }
     if (filter.includesSkills()) {
-        QList<SkillItem> skills = library.currentSkills();
-        if (!text.isEmpty())
-            skills = SkillSearchRanker::rankedSkills(text, skills, m_appState.recents().recentSkillIDs());
-        for (SkillItem& skill : skills) results.append(PickerResult::skill(std::move(skill)));
+        const QList<SkillItem> skills = library.currentSkills();
+        if (text.isEmpty()) {
+            for (const SkillItem& skill : skills) results.append(PickerResult::skill(skill));
+        } else {
+            for (const SkillItem& skill : SkillSearchRanker::rankedSkills(text, skills, m_appState.recents().recentSkillIDs()))
+                results.append(PickerResult::skill(skill));
+        }
     }
     return results;
 }
