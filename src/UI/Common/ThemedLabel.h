@@ -6,6 +6,9 @@
 
 // A label in a text style and a colour by role, always plain text (data never renders as rich
 // text), its colour following the palette. setTextIfChanged() leaves an unchanged label alone.
+// A tool tip that shows `text` as written, never as rich text, and not endlessly long.
+QString plainTextToolTip(const QString& text);
+
 class ThemedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -33,10 +36,14 @@ protected:
 private:
     void applyTint();
     void updateShownText();
+    // The part of the text that can show at all (a single or capped label never shows more).
+    QString shownHead() const;
+    QString fitLines(const QString& text, bool cut) const;
 
     Theme::Tint m_tint;
     QString m_fullText;
     bool m_singleLine = false;
+    int m_maximumLines = 0;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     bool m_applying = false;
 };

@@ -104,6 +104,8 @@ QWidget* MenuBarPickerView::makePickerContent() {
 
     m_header = new PickerHeaderView(m_appState, *m_state);
     m_header->setContentsMargins(16, 16, 16, 16);
+    // The header and the footer keep their height; the middle gives way (its results scroll).
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_header);
 
     m_middle = new QStackedWidget();
@@ -121,6 +123,7 @@ QWidget* MenuBarPickerView::makePickerContent() {
     column->addWidget(new DividerLine());
     m_footer = new PickerFooterView(m_appState, *m_state);
     m_footer->setFont(Theme::font(Theme::TextStyle::caption));
+    m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_footer);
     return page;
 }
