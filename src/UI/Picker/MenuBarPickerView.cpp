@@ -77,12 +77,12 @@ MenuBarPickerView::MenuBarPickerView(AppState& appState, QWidget* parent)
     m_observer.observeHub(appState);
     m_observer.observe(m_state);
     QPointer<MenuBarPickerView> self(this);
-    m_subscriptions.push_back(m_state->route.subscribe([self, first = true](const PickerPanelRoute& route) mutable {
-        if (std::exchange(first, false) || !self) return;
+    m_subscriptions.push_back(m_state->route.subscribeToAssignments([self](const PickerPanelRoute& route) {
+        if (!self) return;
         self->routeWillChange(route);
     }));
-    m_subscriptions.push_back(appState.query.subscribe([self, first = true](const QString&) mutable {
-        if (std::exchange(first, false) || !self) return;
+    m_subscriptions.push_back(appState.query.subscribeToAssignments([self](const QString&) {
+        if (!self) return;
         // The new query is stored once the announcement is over.
         QMetaObject::invokeMethod(
             self, [self] { if (self) self->m_appState.ensurePromptSelection(); }, Qt::QueuedConnection);

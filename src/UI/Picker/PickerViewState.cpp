@@ -14,8 +14,8 @@
 
 PickerViewState::PickerViewState(AppState& appState, QObject* parent) : ObservableObject(parent), m_appState(appState) {
     // A new search starts at its best result.
-    m_querySubscription = appState.query.subscribe([this, first = true](const QString& query) mutable {
-        if (std::exchange(first, false) || query == m_appState.query()) return;
+    m_querySubscription = appState.query.subscribeToAssignments([this](const QString& query) {
+        if (query == m_appState.query()) return;
         if (selectedResultID()) selectedResultID = std::nullopt;
     });
 }

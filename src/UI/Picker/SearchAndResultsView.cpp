@@ -157,6 +157,9 @@ void SearchAndResultsView::arrange(const QList<QWidget*>& order) {
 void SearchAndResultsView::revealSelection(PickerResultRow* row) {
     m_listLayout->activate();
     m_scroll->ensureWidgetVisible(row, 0, 8);
+    // The first card of a section brings its header along.
+    const qsizetype at = m_order.indexOf(row);
+    if (at > 0 && qobject_cast<PickerSectionHeader*>(m_order[at - 1])) m_scroll->ensureWidgetVisible(m_order[at - 1], 0, 0);
 }
 
 void SearchAndResultsView::moveSelection(int delta) {
