@@ -13,7 +13,7 @@ packages=(
   libx11-dev libx11-xcb-dev libxtst-dev
   libbenchmark-dev bootstrap-icons
   # test harness
-  curl xvfb xauth openbox x11-utils xdotool dbus dbus-x11 at-spi2-core gnome-keyring libsecret-tools
+  curl xvfb xauth openbox trayer x11-utils xdotool dbus dbus-x11 at-spi2-core gnome-keyring libsecret-tools
   desktop-file-utils iproute2 util-linux python3 python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   fonts-dejavu-core fonts-noto-color-emoji
   # third-party delivery targets of the system tests: a browser, a GTK 4 editor, a VTE terminal

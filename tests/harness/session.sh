@@ -21,6 +21,9 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+# No system tray runs by default: tests that need one start an XEmbed tray (trayer) themselves
+# through tests/support/TrayHost and stop it when they end, so the others see a desktop without.
+
 status=0
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${KESTAVINE_TEST_JOBS:-$(nproc)}" "$@" || status=$?
 kill "$wm" 2>/dev/null || true

@@ -1,21 +1,11 @@
 #include "System/linux/CallbackListener.h"
 
+#include "System/linux/LocalPeer.h"
+
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QUrl>
-
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-bool peerIsThisUser(QLocalSocket* socket) {
-    struct ucred cred {};
-    socklen_t len = sizeof(cred);
-    if (getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    return cred.uid == getuid();
-}
-} // namespace
 
 CallbackListener::CallbackListener(QString callbackScheme, QString socketPath, QObject* parent)
     : QObject(parent), m_scheme(callbackScheme.toLower()), m_path(std::move(socketPath)) {
@@ -46,7 +36,7 @@ void CallbackListener::close() {
 
 void CallbackListener::serve(QLocalSocket* socket) {
     socket->setParent(this);
-    if (!peerIsThisUser(socket)) {
+    if (!localPeerIsThisUser(socket->socketDescriptor())) {
         socket->abort();
         socket->deleteLater();
         return;

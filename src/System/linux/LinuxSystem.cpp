@@ -9,15 +9,21 @@
 #include "System/linux/CallbackHandoff.h"
 #include "System/linux/DesktopBrowserOpener.h"
 #include "System/linux/EwmhWorkspace.h"
+#include "System/linux/InstanceHandoff.h"
 #include "System/linux/KeychainSecureStore.h"
+#include "System/linux/QtTrayIcon.h"
+#include "System/linux/X11CompositorStatus.h"
 #include "System/linux/X11FocusEventMonitor.h"
 #include "System/linux/X11HotkeyGrabber.h"
+#include "System/linux/X11OutsideClickMonitor.h"
+#include "System/linux/X11PanelWindowHooks.h"
 #include "System/linux/X11Pasteboard.h"
 #include "System/linux/XTestEventPostingAccess.h"
 #include "System/linux/XTestKeyStrokes.h"
 #include "System/linux/XdgAutostartLoginItem.h"
 
 #include <QCoreApplication>
+#include <QTextStream>
 
 namespace {
 std::optional<QString> applicationName() {
@@ -30,6 +36,12 @@ std::shared_ptr<WebAuthenticationSessionFactory> browserSignIn(std::shared_ptr<B
     options.openURL = [browser = std::move(browser)](const QUrl& url) { return browser->open(url); };
     return std::make_shared<BrowserAuthenticationSessionFactory>(std::move(options));
 }
+
+// The first start's listener, kept for the life of the process.
+std::unique_ptr<InstanceHandoff>& instanceListener() {
+    static std::unique_ptr<InstanceHandoff> listener;
+    return listener;
+}
 } // namespace
 
 LinuxSystem& LinuxSystem::shared() {
@@ -41,6 +53,21 @@ std::optional<int> LinuxSystem::handOffSignInCallback(int argc, char** argv) {
     return CallbackHandoff::handOffIfRequested(argc, argv);
 }
 
+std::optional<int> LinuxSystem::claimSingleInstance() {
+    auto handoff = std::make_unique<InstanceHandoff>(InstanceHandoff::defaultSocketPath());
+    switch (handoff->claim()) {
+    case InstanceHandoff::Claim::handedOver: return 0;
+    case InstanceHandoff::Claim::unanswered:
+        QTextStream(stderr) << "Kestavine is already running but does not answer." << Qt::endl;
+        return 1;
+    case InstanceHandoff::Claim::first: break;
+    }
+    instanceListener() = std::move(handoff);
+    return std::nullopt;
+}
+
+InstanceHandoff* LinuxSystem::singleInstance() { return instanceListener().get(); }
+
 LinuxSystem::LinuxSystem()
     : ownProcessID(QCoreApplication::applicationPid()), ownBundleIdentifier(applicationName()),
       accessibilityTrust(std::make_shared<AtspiAccessibilityTrust>()),
@@ -49,7 +76,9 @@ LinuxSystem::LinuxSystem()
       keyStrokes(std::make_shared<XTestKeyStrokes>()), focusEvents(std::make_shared<X11FocusEventMonitor>(ownProcessID)),
       hotkeyGrabber(std::make_shared<X11HotkeyGrabber>()), loginItem(std::make_shared<XdgAutostartLoginItem>()),
       secureStore(std::make_shared<KeychainSecureStore>()), browser(std::make_shared<DesktopBrowserOpener>()),
-      webAuthentication(browserSignIn(browser)) {}
+      webAuthentication(browserSignIn(browser)), trayIcon(std::make_shared<QtTrayIcon>()),
+      outsideClicks(std::make_shared<X11OutsideClickMonitor>(ownProcessID)),
+      compositor(std::make_shared<X11CompositorStatus>()), panelHooks(std::make_shared<X11PanelWindowHooks>()) {}
 
 // The service's one instance is made here, over the real grabber, so the service itself names
 // only the role.
