@@ -87,3 +87,8 @@ HotkeyService& HotkeyService::shared() {
     static HotkeyService* const instance = new HotkeyService(LinuxSystem::shared().hotkeyGrabber);
     return *instance;
 }
+
+std::shared_ptr<SecureStore> LinuxSystem::secureStoreFor(const QString& service) const {
+    if (service == QLatin1String("Kestavine")) return secureStore;
+    return std::make_shared<KeychainSecureStore>(service);
+}
