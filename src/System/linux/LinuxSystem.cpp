@@ -44,7 +44,9 @@ std::shared_ptr<CallbackListener> signInCallbacks() {
 
 std::shared_ptr<WebAuthenticationSessionFactory> browserSignIn(std::shared_ptr<BrowserOpener> browser) {
     auto options = BrowserAuthenticationSession::Options::system();
-    options.openURL = [browser = std::move(browser)](const QUrl& url) { return browser->open(url); };
+    options.openURL = [browser = std::move(browser)](const QUrl& url, std::function<void()> failedLater) {
+        return browser->openWatched(url, std::move(failedLater));
+    };
     options.listener = signInCallbacks();
     return std::make_shared<BrowserAuthenticationSessionFactory>(std::move(options));
 }
