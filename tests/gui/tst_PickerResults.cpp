@@ -39,6 +39,8 @@ private Q_SLOTS:
     void keysMoveAndRunTheSelection();
     void keysReachTheVariableForm();
     void newSearchStartsAtTheTop();
+    void sectionsFollowWhatTheyAreMadeOf_data();
+    void sectionsFollowWhatTheyAreMadeOf();
     void refreshThatChangesNothingMovesNothing();
     void typingReusesCards();
     void enormousItemsStayQuick();
@@ -208,6 +210,7 @@ void tst_PickerResults::cardActions() {
 void tst_PickerResults::sectionsAndTheirHeaders() {
     Panel p(true, true, true);
     p.f.library->syncState = SyncState::synced(QDateTime(QDate(2026, 3, 2), QTime(9, 41)));
+    p.f.library->announce();
     p.show();
     // No recents: the prompts and the skills.
     QList<PickerSectionHeader*> headers = results(p)->headers();
@@ -370,6 +373,34 @@ void tst_PickerResults::newSearchStartsAtTheTop() {
     p.settle();
     QCOMPARE(p.picker().selectedResultID(), std::nullopt);
     QVERIFY(results(p)->rows().first()->isSelected());
+}
+
+void tst_PickerResults::sectionsFollowWhatTheyAreMadeOf_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a category renamed (its name is searched)") << "category";
+    QTest::newRow("a prompt retitled") << "prompt";
+    QTest::newRow("a skill added") << "skill";
+    QTest::newRow("a recent use") << "recent";
+    QTest::newRow("the category filter") << "filter";
+}
+
+void tst_PickerResults::sectionsFollowWhatTheyAreMadeOf() {
+    QFETCH(QString, change);
+    Panel p(true, true, true);
+    p.show();
+    p.state->query = change == QLatin1String("recent") ? QString() : QStringLiteral("email");
+    p.settle();
+    const QStringList before = shownIDs(p);
+    if (change == QLatin1String("category")) p.f.library->categoryList[0].name = QStringLiteral("Post");
+    if (change == QLatin1String("prompt")) p.f.library->promptList[2].title = QStringLiteral("Email summary");
+    if (change == QLatin1String("skill"))
+        p.f.library->skillList.append(SkillItem{QStringLiteral("s-mail"), QStringLiteral("Email etiquette"), QStringLiteral("Be brief."),
+                                                std::nullopt, 5, std::nullopt});
+    if (change == QLatin1String("recent")) p.f.recents->record(SampleLibrary::prompts()[4], std::nullopt);
+    if (change == QLatin1String("filter")) p.state->selectedCategoryID = QStringLiteral("c-code");
+    p.f.library->announce();
+    p.settle();
+    QVERIFY2(shownIDs(p) != before, qPrintable(shownIDs(p).join(QLatin1Char(' '))));
 }
 
 void tst_PickerResults::refreshThatChangesNothingMovesNothing() {

@@ -1,5 +1,7 @@
 #include "UI/Picker/SearchAndResultsView.h"
 
+#include "Models/RecentPromptRecord.h"
+#include "Models/RecentSkillRecord.h"
 #include "State/AppState.h"
 #include "UI/Picker/EmptyLibraryStateView.h"
 #include "UI/Picker/InsertionFeedbackView.h"
@@ -14,6 +16,36 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+struct SearchAndResultsView::SectionInputs {
+    QString query;
+    std::optional<QString> selectedCategoryID;
+    QList<PromptItem> prompts;
+    QList<SkillItem> skills;
+    QList<PromptCategory> categories;
+    QList<RecentPromptRecord> recentPrompts;
+    QList<RecentSkillRecord> recentSkills;
+    SyncState syncState = SyncState::idle();
+
+    static SectionInputs of(const AppState& state) {
+        const PromptLibraryProviding& library = state.libraryStore();
+        return {state.query(), state.selectedCategoryID(), library.currentPrompts(), library.currentSkills(),
+                library.currentCategories(), state.recents().recentPromptRecords(), state.recents().recentSkillRecords(),
+                library.currentSyncState()};
+    }
+    // Lists shared with the store compare by their data, without reading it.
+    template <typename T>
+    static bool same(const QList<T>& a, const QList<T>& b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    }
+    bool operator==(const SectionInputs& o) const {
+        return query == o.query && selectedCategoryID == o.selectedCategoryID && syncState == o.syncState &&
+               recentPrompts == o.recentPrompts && recentSkills == o.recentSkills && same(prompts, o.prompts) &&
+               same(skills, o.skills) && same(categories, o.categories);
+    }
+};
+
+SearchAndResultsView::~SearchAndResultsView() = default;
 
 SearchAndResultsView::SearchAndResultsView(AppState& appState, PickerViewState& picker, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_picker(picker), m_observer(this, [this] { render(); }) {
@@ -58,7 +90,8 @@ SearchAndResultsView::SearchAndResultsView(AppState& appState, PickerViewState& 
     bind(QKeySequence(Qt::Key_Enter), [this] { runSelected(); });
 
     m_observer.observeHub(appState);
-    m_observer.observe(&picker);
+    // Of the picker's own state only the keyboard's selection shows here.
+    m_observer.observe(picker.selectedResultID);
     m_observer.renderNow();
 }
 
@@ -78,8 +111,17 @@ QList<PickerSectionHeader*> SearchAndResultsView::headers() const {
     return headers;
 }
 
+const QList<PickerResultSection>& SearchAndResultsView::currentSections() {
+    SectionInputs inputs = SectionInputs::of(m_appState);
+    if (!m_sectionInputs || !(*m_sectionInputs == inputs)) {
+        m_sections = m_picker.resultSections();
+        m_sectionInputs = std::make_unique<SectionInputs>(std::move(inputs));
+    }
+    return m_sections;
+}
+
 void SearchAndResultsView::render() {
-    m_sections = m_picker.resultSections();
+    currentSections();
     ViewObserver::setVisible(m_feedbackBox, m_appState.lastInsertionResult().has_value());
     const bool any = std::any_of(m_sections.begin(), m_sections.end(),
                                  [](const PickerResultSection& s) { return !s.results.isEmpty(); });

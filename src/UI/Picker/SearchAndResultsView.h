@@ -4,6 +4,8 @@
 #include "UI/Picker/PickerResultSection.h"
 
 #include <QHash>
+
+#include <memory>
 #include <QWidget>
 
 class AppState;
@@ -26,6 +28,7 @@ class SearchAndResultsView final : public QWidget {
     Q_OBJECT
 public:
     SearchAndResultsView(AppState& appState, PickerViewState& picker, QWidget* parent = nullptr);
+    ~SearchAndResultsView() override;
 
     InsertionFeedbackView* feedbackView() const { return m_feedback; }
     EmptyLibraryStateView* emptyState() const { return m_empty; }
@@ -49,6 +52,11 @@ private:
     PickerSectionHeader* takeHeader(const QString& id);
     void arrange(const QList<QWidget*>& order);
     void revealSelection(PickerResultRow* row);
+    // The sections again when what they are made of is what it was (most announcements of the
+    // hub concern something else): the same lists of the store, search text, recents, filter
+    // and sync state give the same sections.
+    const QList<PickerResultSection>& currentSections();
+    struct SectionInputs;
 
     AppState& m_appState;
     PickerViewState& m_picker;
@@ -60,6 +68,7 @@ private:
     QWidget* m_list = nullptr;
     QVBoxLayout* m_listLayout = nullptr;
     QList<PickerResultSection> m_sections;
+    std::unique_ptr<SectionInputs> m_sectionInputs;
     QHash<QString, PickerResultRow*> m_rows;
     QList<PickerResultRow*> m_spareRows;
     QHash<QString, PickerSectionHeader*> m_headers;
