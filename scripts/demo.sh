@@ -9,6 +9,8 @@
 #
 #   scripts/demo.sh           build if needed and run; Ctrl+C (or Quit in the panel) stops both
 #   scripts/demo.sh --clean   remove the demo's files, its keyring entry and its sign-in handler
+# KESTAVINE_BUILD_DIR names another build directory; KESTAVINE_DEMO_LIBRARY another library
+# (localcloud's seed format, tools/localcloud/demo-library.json) for the tests and benchmarks.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,7 +56,8 @@ mkdir -p "$demo/config/kestavine" "$demo/data" "$demo/runtime" "$data_home/appli
 chmod 700 "$demo" "$demo/runtime"
 
 # localcloud on a free port of 127.0.0.1; it prints the port it took.
-coproc CLOUD { exec "$cloud" --port 0 --firestore-seed "$root/tools/localcloud/demo-library.json" 2>"$demo/localcloud.log"; }
+library=${KESTAVINE_DEMO_LIBRARY:-$root/tools/localcloud/demo-library.json}
+coproc CLOUD { exec "$cloud" --port 0 --firestore-seed "$library" 2>"$demo/localcloud.log"; }
 cloud_pid=$CLOUD_PID
 app_pid=""
 stop() {
