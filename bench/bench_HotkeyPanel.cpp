@@ -9,6 +9,7 @@
 #include "UI/Picker/MenuBarPickerView.h"
 #include "UI/Picker/PickerSearchField.h"
 #include "support/DesktopPicker.h"
+#include "support/PaintWatch.h"
 #include "support/TargetProcess.h"
 
 #include <QApplication>
@@ -64,20 +65,6 @@ private:
     xcb_window_t m_root = 0;
     std::vector<xcb_keycode_t> m_codes;
 };
-
-// Notes when the panel is painted.
-class PaintWatch final : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 paintedAt = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && paintedAt < 0) paintedAt = clock->nsecsElapsed();
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "UI/Picker/PickerSearchField.h"
 #include "UI/Picker/SearchAndResultsView.h"
 #include "support/DesktopPicker.h"
+#include "support/PaintWatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,19 +22,6 @@
 #include <vector>
 
 namespace {
-// The time of the first paint of the watched widgets after it is armed.
-class PaintWatch final : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 paintedAt = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && paintedAt < 0) paintedAt = clock->nsecsElapsed();
-        return false;
-    }
-};
-
 QStringList resultIDs(const SearchAndResultsView& view) {
     QStringList ids;
     for (const auto& section : view.shownSections())

@@ -1,7 +1,6 @@
 #include "LocalCloud.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
@@ -40,18 +39,9 @@ bool hasKey(const QHttpServerRequest& req) { return !QUrlQuery(req.url()).queryI
 } // namespace
 
 bool loadAccountSeed(const QString& path, LocalCloud& cloud, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument seed = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = parseError.errorString();
-        return false;
-    }
-    for (const QJsonValue& entry : seed.object().value(QStringLiteral("accounts")).toArray()) {
+    const auto seed = readSeed(path, error);
+    if (!seed) return false;
+    for (const QJsonValue& entry : seed->value(QStringLiteral("accounts")).toArray()) {
         const QJsonObject account = entry.toObject();
         LocalCloud::SeedAccount seeded{account.value(QStringLiteral("email")).toString(),
                                        account.value(QStringLiteral("localId")).toString(),

@@ -81,6 +81,8 @@ void registerGoogleRoutes(LocalCloud& cloud);
 void registerIdentityRoutes(LocalCloud& cloud);
 void registerFirestoreRoutes(LocalCloud& cloud);
 void registerFunctionsRoutes(LocalCloud& cloud);
+// A seed file's JSON object; none (and why in `error`) when it cannot be read or parsed.
+std::optional<QJsonObject> readSeed(const QString& path, QString* error);
 // Loads Firestore documents from a JSON file: {"documents": [{"path": "...", "fields": {...}}]}.
 bool loadFirestoreSeed(const QString& path, QString* error);
 // Reads the same file's {"accounts": [{"email", "localId", "refreshToken"}]} into the cloud.

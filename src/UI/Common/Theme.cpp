@@ -181,16 +181,23 @@ void paintGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& fi
     painter.restore();
 }
 
-void makeClearScrollArea(QScrollArea* area) {
+QScrollArea* clearScrollArea(QWidget* content) {
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(content);
+    // Set after setWidget(), which fills the content's background.
     area->viewport()->setAutoFillBackground(false);
-    if (QWidget* content = area->widget()) content->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     area->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
         "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 115); border-radius: 3px; min-height: 28px; }"
         "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 170); }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    return area;
 }
 
 } // namespace Theme

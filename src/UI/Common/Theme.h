@@ -86,8 +86,8 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QCol
 // A filled circle whose edge fades over `blur` pixels (the blurred glows of the panel).
 void paintGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& fill, qreal blur);
 
-// A scroll area that lets the panel's material show through (its viewport and content clear) with
-// a thin scroll bar of the secondary colour; call it after the content widget is set.
-void makeClearScrollArea(QScrollArea* area);
+// A vertical scroll area around `content` that lets the panel's material show through (its
+// viewport and content clear), with a thin scroll bar; the content takes the area's width.
+QScrollArea* clearScrollArea(QWidget* content);
 
 } // namespace Theme

@@ -28,16 +28,12 @@ CompactVariableFillView::CompactVariableFillView(AppState& appState, PickerViewS
     heading->addWidget(m_title);
     column->addLayout(heading);
 
-    m_scroll = new QScrollArea();
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_fieldList = new QWidget();
     m_fieldLayout = new QVBoxLayout(m_fieldList);
     m_fieldLayout->setContentsMargins(0, 0, 4, 0);
     m_fieldLayout->setSpacing(12);
     m_fieldLayout->addStretch(1);
-    m_scroll->setWidget(m_fieldList);
-    Theme::makeClearScrollArea(m_scroll);
+    m_scroll = Theme::clearScrollArea(m_fieldList);
     column->addWidget(m_scroll, 1);
 
     auto* buttons = new QHBoxLayout();

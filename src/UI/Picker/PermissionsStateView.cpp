@@ -5,6 +5,7 @@
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Picker/PickerStateFrame.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -13,18 +14,8 @@
 
 PermissionsStateView::PermissionsStateView(AppState& appState, PickerViewState&, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_observer(this, [this] { render(); }) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->addStretch(1);
-
-    auto* title = new QHBoxLayout();
-    title->setSpacing(8);
-    const QFont titleFont = Theme::font(Theme::TextStyle::title3, QFont::DemiBold);
-    title->addWidget(new SymbolView(QStringLiteral("hand.raised"), QFontMetrics(titleFont).height(), {Theme::Role::orange}));
-    title->addWidget(new ThemedLabel(QStringLiteral("Permissions needed"), titleFont, {Theme::Role::primary}));
-    title->addStretch(1);
-    column->addLayout(title);
+    QVBoxLayout* column =
+        PickerStateFrame::begin(this, QStringLiteral("hand.raised"), Theme::Role::orange, QStringLiteral("Permissions needed"));
 
     m_explanation = new ThemedLabel(QString(), Theme::TextStyle::body, {Theme::Role::secondary});
     m_explanation->setWordWrap(true);
@@ -46,7 +37,7 @@ PermissionsStateView::PermissionsStateView(AppState& appState, PickerViewState&,
     m_recheck->setFont(Theme::font(Theme::TextStyle::body, QFont::Medium));
     column->addWidget(m_recheck, 0, Qt::AlignLeft);
     connect(m_recheck, &QPushButton::clicked, this, [this] { m_appState.refreshPermissions(); });
-    column->addStretch(1);
+    PickerStateFrame::finish(column);
 
     m_observer.observeHub(appState);
     m_observer.renderNow();

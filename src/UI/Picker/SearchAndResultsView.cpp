@@ -63,17 +63,12 @@ SearchAndResultsView::SearchAndResultsView(AppState& appState, PickerViewState& 
     m_body = new QStackedWidget();
     m_empty = new EmptyLibraryStateView(appState, picker);
     m_body->addWidget(m_empty);
-    m_scroll = new QScrollArea();
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list = new QWidget();
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(18, 0, 18, 18);
     m_listLayout->setSpacing(8);
     m_listLayout->addStretch(1);
-    m_scroll->setWidget(m_list);
-    Theme::makeClearScrollArea(m_scroll);
+    m_scroll = Theme::clearScrollArea(m_list);
     m_body->addWidget(m_scroll);
     column->addWidget(m_body, 1);
 
