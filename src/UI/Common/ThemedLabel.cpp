@@ -41,9 +41,14 @@ void ThemedLabel::setSingleLine(Qt::TextElideMode mode) {
     updateShownText();
 }
 
+void ThemedLabel::setLineLimit(int lines) {
+    setMaximumLines(lines);
+    m_lineLimit = lines;
+    updateShownText();
+}
+
 void ThemedLabel::setMaximumLines(int lines) {
     m_singleLine = false;
-    m_maximumLines = lines;
     setWordWrap(true);
     setMaximumHeight(QFontMetrics(font()).lineSpacing() * lines + 2);
 }
@@ -73,7 +78,7 @@ void ThemedLabel::changeEvent(QEvent* event) {
 
 void ThemedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    if (m_singleLine || (m_maximumLines > 0 && event->size().width() != event->oldSize().width())) updateShownText();
+    if (m_singleLine || (m_lineLimit > 0 && event->size().width() != event->oldSize().width())) updateShownText();
 }
 
 void ThemedLabel::applyTint() {
@@ -91,7 +96,7 @@ void ThemedLabel::applyTint() {
 
 QString ThemedLabel::shownHead() const {
     // A few hundred characters fill any line of the panel; laying out a megabyte would not.
-    const qsizetype limit = m_singleLine ? 1024 : m_maximumLines > 0 ? 400 * m_maximumLines : -1;
+    const qsizetype limit = m_singleLine ? 1024 : m_lineLimit > 0 ? 400 * m_lineLimit : -1;
     if (limit < 0 || m_fullText.size() <= limit) return m_fullText;
     QString head = m_fullText.left(limit);
     if (head.back().isHighSurrogate()) head.chop(1);
@@ -111,12 +116,12 @@ QString ThemedLabel::fitLines(const QString& text, bool cut) const {
     layout.setTextOption(option);
     layout.beginLayout();
     QStringList lines;
-    while (lines.size() < m_maximumLines) {
+    while (lines.size() < m_lineLimit) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(lineWidth);
         const qsizetype end = line.textStart() + line.textLength();
-        if (lines.size() == m_maximumLines - 1 && (end < flowing.size() || cut)) {
+        if (lines.size() == m_lineLimit - 1 && (end < flowing.size() || cut)) {
             QString rest = text.mid(line.textStart());
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
             QString last = metrics.elidedText(rest, Qt::ElideRight, lineWidth);
@@ -141,7 +146,7 @@ void ThemedLabel::updateShownText() {
         const bool elided = cut || shown != m_fullText;
         if (cut && !shown.endsWith(QChar(0x2026))) shown += QChar(0x2026);
         setToolTip(elided ? plainTextToolTip(m_fullText) : QString());
-    } else if (m_maximumLines > 0 && width() > 0) {
+    } else if (m_lineLimit > 0 && width() > 0) {
         shown = fitLines(shown, cut);
     } else if (cut) {
         shown += QChar(0x2026);

@@ -20,8 +20,11 @@ public:
     Theme::Tint tint() const { return m_tint; }
     // At most one line; the rest is cut at the end (or in the middle) with an ellipsis.
     void setSingleLine(Qt::TextElideMode mode = Qt::ElideRight);
-    // Wraps, showing at most `lines` lines.
+    // Wraps, its height that of at most `lines` lines.
     void setMaximumLines(int lines);
+    // Wraps to at most `lines` lines, breaking a word longer than a line, the last line cut with
+    // an ellipsis when more would follow; only the head of a long text is laid out.
+    void setLineLimit(int lines);
     void setTextIfChanged(const QString& text);
     // The whole text, also when the label shows it elided.
     QString fullText() const { return m_fullText; }
@@ -43,7 +46,7 @@ private:
     Theme::Tint m_tint;
     QString m_fullText;
     bool m_singleLine = false;
-    int m_maximumLines = 0;
+    int m_lineLimit = 0;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     bool m_applying = false;
 };

@@ -50,7 +50,7 @@ CompactVariableFillView::CompactVariableFillView(AppState& appState, PickerViewS
     column->addLayout(buttons);
 
     m_failure = new ThemedLabel(QString(), Theme::TextStyle::caption, {Theme::Role::orange});
-    m_failure->setMaximumLines(3);
+    m_failure->setLineLimit(3);
     column->addWidget(m_failure);
 
     connect(m_back, &QPushButton::clicked, this, [this] {

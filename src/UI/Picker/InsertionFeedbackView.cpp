@@ -34,7 +34,7 @@ InsertionFeedbackView::InsertionFeedbackView(AppState& appState, QWidget* parent
     m_symbol = new SymbolView(QStringLiteral("checkmark.circle.fill"), QFontMetrics(caption).height(), {Theme::Role::green});
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     m_message = new ThemedLabel(QString(), caption, {Theme::Role::primary});
-    m_message->setMaximumLines(2);
+    m_message->setLineLimit(2);
     row->addWidget(m_message, 1, Qt::AlignVCenter);
     m_recovery = new ProminentButton(QString(), true);
     row->addWidget(m_recovery, 0, Qt::AlignVCenter);

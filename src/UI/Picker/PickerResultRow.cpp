@@ -92,7 +92,7 @@ PickerResultRow::PickerResultRow(PickerViewState& picker, QWidget* parent)
     titleLine->addStretch(1);
     text->addLayout(titleLine);
     m_preview = new ThemedLabel(QString(), caption, {Theme::Role::secondary});
-    m_preview->setMaximumLines(2);
+    m_preview->setLineLimit(2);
     // A word longer than the card is cut, never widens it.
     m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     text->addWidget(m_preview);
