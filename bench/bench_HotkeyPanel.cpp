@@ -4,13 +4,12 @@
 // the prompts), a real target application focused, the shortcut pressed through XTest. Runs
 // under the test harness's desktop: tests/harness/run-tests.sh BUILD -R bench_HotkeyPanel -V.
 #include "State/AppState.h"
-#include "System/linux/LinuxSystem.h"
 #include "UI/Picker/MenuBarController.h"
 #include "UI/Picker/MenuBarPickerPanel.h"
 #include "UI/Picker/MenuBarPickerView.h"
 #include "UI/Picker/PickerSearchField.h"
-#include "support/FakeAccount.h"
-#include "support/FakeLibrary.h"
+#include "support/DesktopPicker.h"
+#include "support/PaintWatch.h"
 #include "support/TargetProcess.h"
 
 #include <QApplication>
@@ -66,29 +65,6 @@ private:
     xcb_window_t m_root = 0;
     std::vector<xcb_keycode_t> m_codes;
 };
-
-// Notes when the panel is painted.
-class PaintWatch final : public QObject {
-public:
-    QElapsedTimer* clock = nullptr;
-    qint64 paintedAt = -1;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint && paintedAt < 0) paintedAt = clock->nsecsElapsed();
-        return false;
-    }
-};
-
-QList<PromptItem> library(int count) {
-    QList<PromptItem> prompts;
-    prompts.reserve(count);
-    for (int i = 0; i < count; ++i)
-        prompts.append(PromptItem{QStringLiteral("p%1").arg(i), QStringLiteral("Prompt %1 about topic %2").arg(i).arg(i % 97),
-                                  QStringLiteral("Write about {{subject}} in the style of number %1.").arg(i),
-                                  QStringLiteral("c%1").arg(i % 40), i % 13, std::nullopt});
-    return prompts;
-}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -104,33 +80,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    AppState::Services services = AppState::makeSystemServices();
-    auto prompts = std::make_shared<FakeLibrary>(Sleeper::system());
-    prompts->promptList = library(10000);
-    for (int c = 0; c < 40; ++c)
-        prompts->categoryList.append(PromptCategory{QStringLiteral("c%1").arg(c), QStringLiteral("Category %1").arg(c), std::nullopt, c, std::nullopt});
-    auto account = std::make_shared<FakeAccount>(Sleeper::system());
-    account->user = KestavineUserSession{QStringLiteral("uid-1"), QStringLiteral("a@example.com"), std::nullopt, std::nullopt};
-    services.libraryStore = prompts;
-    services.authService = account;
-    // Real-looking cloud values, so the picker shows its results rather than the configuration message.
-    services.configuration.firebase.apiKey = QStringLiteral("api-key");
-    services.configuration.firebase.googleAppID = QStringLiteral("1:2:ios:3");
-    services.configuration.firebase.clientID = QStringLiteral("client.apps.googleusercontent.com");
-    services.configuration.firebase.reversedClientID = QStringLiteral("com.googleusercontent.apps.client");
-    services.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(services.configuration);
-    AppState state(std::move(services));
-    LinuxSystem& system = LinuxSystem::shared();
-    MenuBarController controller(
-        MenuBarController::Roles{system.trayIcon, system.outsideClicks, system.compositor, system.panelHooks});
-    state.presentPaletteAction = [&controller] { controller.showPicker(); };
-    state.dismissPaletteAction = [&controller] { controller.closePicker(); };
-    controller.configure(state);
+    DesktopPicker picker(DesktopPicker::generatedCategories(), DesktopPicker::generatedPrompts(10000));
+    MenuBarController& controller = picker.controller();
     MenuBarPickerPanel& panel = *controller.panel();
     // A first showing saves its picture, to see what was measured.
     auto saveShot = [&panel] { panel.grab().save(QStringLiteral(KESTAVINE_BINARY_DIR "/bench/hotkey-panel.png")); };
     PickerSearchField* search = panel.contentView()->findChild<PickerSearchField*>();
-    if (state.configurationIssue() || !state.permissions().accessibilityGranted()) {
+    if (!picker.showsResults()) {
         std::printf("bench_HotkeyPanel: the picker would not show its results (configuration or permissions); no figures\n");
         return 1;
     }

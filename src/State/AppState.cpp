@@ -82,7 +82,8 @@ AppState::Services AppState::makeSystemServices() {
     auto account = std::make_shared<AuthService>(
         AuthService::Configuration{firebase.apiKey, firebase.clientID, firebase.reversedClientID, firebase.isConfigured(),
                                    s.configuration.endpoints},
-        AuthService::Dependencies{system.secureStore, &UserDefaults::standard(), system.webAuthentication, s.clock});
+        AuthService::Dependencies{system.secureStoreFor(s.configuration.keyringService), &UserDefaults::standard(),
+                                  system.webAuthentication, s.clock});
     s.authService = account;
     s.libraryStore = std::make_shared<LibraryStore>(
         std::make_shared<FirestoreRESTClient>(s.configuration.endpoints, firebase.projectID), account,

@@ -44,10 +44,15 @@ public:
     }
 
     [[nodiscard]] Subscription subscribe(Handler handler) {
-        const auto id = m_subscribers->nextID++;
-        m_subscribers->handlers.emplace(id, handler);
-        std::weak_ptr<Subscribers> weak = m_subscribers;
+        Subscription subscription = subscribeToAssignments(handler);
         handler(m_value);
+        return subscription;
+    }
+    // Only the assignments after this call; the current value is not given.
+    [[nodiscard]] Subscription subscribeToAssignments(Handler handler) {
+        const auto id = m_subscribers->nextID++;
+        m_subscribers->handlers.emplace(id, std::move(handler));
+        std::weak_ptr<Subscribers> weak = m_subscribers;
         return Subscription([weak, id] {
             if (auto s = weak.lock()) s->handlers.erase(id);
         });

@@ -58,7 +58,7 @@ void tst_SignInEndToEnd::cleanupTestCase() {
 void tst_SignInEndToEnd::signInThroughTheBrowserAndTheHandOff() {
     QList<QUrl> opened;
     auto options = BrowserAuthenticationSession::Options::system(kestavine);
-    options.openURL = [&](const QUrl& url) {
+    options.openURL = [&](const QUrl& url, std::function<void()>) {
         opened.append(url);
         return true;
     };

@@ -141,7 +141,10 @@ void tst_CommonViews::labelsShowDataAsPlainText() {
     QVERIFY(!label->text().contains(QLatin1Char('\n')));
     QVERIFY(label->text().contains(QChar(0x2026)));
     QVERIFY(label->fullText().startsWith(QStringLiteral("line one\n")));
-    QCOMPARE(label->toolTip(), label->fullText());
+    // The cut text shows whole in the tool tip, and there as plain text too.
+    QCOMPARE(label->toolTip(), plainTextToolTip(label->fullText()));
+    label->setTextIfChanged(QStringLiteral("<img src=x> ") + QString(200, QLatin1Char('y')));
+    QVERIFY(label->toolTip().contains(QStringLiteral("&lt;img src=x&gt;")));
     // The colour follows a palette change of its parent.
     host.setPalette(WidgetSnapshot::palette(WidgetSnapshot::Appearance::dark));
     QCOMPARE(label->palette().color(QPalette::WindowText),

@@ -1,4 +1,4 @@
-#include "support/AppStateFixture.h"
+#include "support/PickerPanelFixture.h"
 
 #include "UI/Common/ShareConfirmationBannerView.h"
 #include "UI/Common/SymbolButton.h"
@@ -47,32 +47,7 @@ private Q_SLOTS:
 
 namespace {
 
-struct Panel {
-    AppStateFixture f;
-    AppState* state = nullptr;
-    std::unique_ptr<MenuBarPickerView> view;
-
-    explicit Panel(bool signedIn = true, bool configured = true) {
-        state = &f.make(configured);
-        if (signedIn) f.signIn();
-        view = std::make_unique<MenuBarPickerView>(*state);
-    }
-    void show() {
-        view->show();
-        QApplication::setActiveWindow(view.get());
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        settle();
-    }
-    // Runs the queued renders and the tasks due now.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            f.settle();
-        }
-    }
-    PickerViewState& picker() { return view->state(); }
-    int routeIndex() { return view->routeStack()->currentIndex(); }
-};
+using Panel = PickerPanelFixture;
 
 void press(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 

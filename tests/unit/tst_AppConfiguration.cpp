@@ -16,6 +16,8 @@ private Q_SLOTS:
     void shareBaseAddress();
     void endpoints_data();
     void endpoints();
+    void keyringService_data();
+    void keyringService();
     void isConfigured_data();
     void isConfigured();
     void lookupOrderFileByFile();
@@ -180,6 +182,25 @@ void tst_AppConfiguration::endpoints() {
     QCOMPARE(c.endpoints.token, Endpoints::publicGoogle().token);
     // Endpoints come from FirebaseConfig only.
     QCOMPARE(AppConfiguration::assemble(std::nullopt, f).endpoints.identity, Endpoints::publicGoogle().identity);
+}
+
+void tst_AppConfiguration::keyringService_data() {
+    QTest::addColumn<std::optional<QString>>("value");
+    QTest::addColumn<QString>("service");
+    QTest::newRow("absent: the service earlier releases used") << std::optional<QString>() << "Kestavine";
+    QTest::newRow("a configuration of its own") << std::optional<QString>(" Kestavine Demo ") << "Kestavine Demo";
+    QTest::newRow("blank") << std::optional<QString>("  ") << "Kestavine";
+}
+
+void tst_AppConfiguration::keyringService() {
+    QFETCH(std::optional<QString>, value);
+    QFETCH(QString, service);
+    QHash<QString, QString> f;
+    if (value) f.insert(QStringLiteral("KEYRING_SERVICE"), *value);
+    QCOMPARE(AppConfiguration::assemble(f, std::nullopt).keyringService, service);
+    // Read from FirebaseConfig only, like the endpoints.
+    QCOMPARE(AppConfiguration::assemble(std::nullopt, f).keyringService, QStringLiteral("Kestavine"));
+    QCOMPARE(AppConfiguration::fallback().keyringService, QStringLiteral("Kestavine"));
 }
 
 void tst_AppConfiguration::isConfigured_data() {

@@ -3,6 +3,7 @@
 #include "Services/Account/AuthService.h"
 #include "Services/Local/UserDefaults.h"
 #include "System/WebAuthenticationCanceledError.h"
+#include "System/WebAuthenticationStartError.h"
 #include "Utilities/ReferenceDate.h"
 #include "Utilities/VirtualTime.h"
 #include "support/FakeSecureStore.h"
@@ -235,6 +236,8 @@ void tst_AuthService::callbackFailuresSendNoTokenRequest() {
         {QStringLiteral("error=access_denied"), nullptr, "access_denied"},
         {std::nullopt, nullptr, "Google sign-in completed without returning a callback URL."},
         {std::nullopt, std::make_exception_ptr(WebAuthenticationCanceledError()), "Google sign-in was canceled."},
+        // The browser reported afterwards that it could not show the page.
+        {std::nullopt, std::make_exception_ptr(WebAuthenticationStartError()), "Kestavine couldn't start the Google sign-in window."},
     };
     for (const Case& c : cases) {
         Fixture f;

@@ -105,6 +105,7 @@ private Q_SLOTS:
     void theSchemeHandlerStartSaysWhy();
     void cancelAndTimeLimitEndAsCancelled();
     void failsToStartWhenTheBrowserCannotOpen();
+    void aBrowserThatFailsAfterwardsEndsTheWait();
 
 private:
     BrowserAuthenticationSession::Options options(std::shared_ptr<VirtualTime> time, QList<QUrl>* opened = nullptr);
@@ -120,7 +121,7 @@ void tst_BrowserSignIn::initTestCase() {
 
 BrowserAuthenticationSession::Options tst_BrowserSignIn::options(std::shared_ptr<VirtualTime> time, QList<QUrl>* opened) {
     BrowserAuthenticationSession::Options o;
-    o.openURL = [opened](const QUrl& url) {
+    o.openURL = [opened](const QUrl& url, std::function<void()>) {
         if (opened) opened->append(url);
         return true;
     };
@@ -373,7 +374,7 @@ void tst_BrowserSignIn::cancelAndTimeLimitEndAsCancelled() {
 void tst_BrowserSignIn::failsToStartWhenTheBrowserCannotOpen() {
     auto time = std::make_shared<VirtualTime>();
     auto o = options(time);
-    o.openURL = [](const QUrl&) { return false; };
+    o.openURL = [](const QUrl&, std::function<void()>) { return false; };
     int calls = 0;
     BrowserAuthenticationSession session(QUrl(page), scheme, [&](auto, auto) { ++calls; }, o);
     QVERIFY(!session.start());
@@ -383,6 +384,36 @@ void tst_BrowserSignIn::failsToStartWhenTheBrowserCannotOpen() {
     BrowserAuthenticationSession second(QUrl(page), scheme, [&](auto, auto) { ++calls; }, unregistered);
     QVERIFY(!second.start());
     QCOMPARE(calls, 0);
+}
+
+void tst_BrowserSignIn::aBrowserThatFailsAfterwardsEndsTheWait() {
+    auto time = std::make_shared<VirtualTime>();
+    auto o = options(time);
+    std::function<void()> failed;
+    o.openURL = [&failed](const QUrl&, std::function<void()> failedLater) {
+        failed = std::move(failedLater);
+        return true;
+    };
+    Outcome out;
+    auto session = std::make_unique<BrowserAuthenticationSession>(QUrl(page), scheme, recorder(out), o);
+    QVERIFY(session->start());
+    QVERIFY(failed);
+    QCOMPARE(out.calls, 0);
+    // xdg-open found no browser: the sign-in ends at once with that reason, and listens no more.
+    failed();
+    QCOMPARE(out.calls, 1);
+    QCOMPARE(out.error, QStringLiteral("The browser couldn't show the sign-in page."));
+    QCOMPARE(handOff(callback(), m_socket), notRunning);
+    failed();
+    time->advance(std::chrono::minutes(11));
+    QCOMPARE(out.calls, 1);
+    // A report after the session is gone touches nothing.
+    Outcome later;
+    auto gone = std::make_unique<BrowserAuthenticationSession>(QUrl(page), scheme, recorder(later), o);
+    QVERIFY(gone->start());
+    gone.reset();
+    failed();
+    QCOMPARE(later.calls, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_BrowserSignIn)

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void choosesThePasteStrokeByWindowClass();
     void pastesThePrimarySelectionIntoXterm();
     void runsOverlappingDeliveriesOneAfterTheOther();
+    void pastesOnlyIntoTheTargetStillInFront_data();
+    void pastesOnlyIntoTheTargetStillInFront();
     void reportsAFailedCopy();
     void fallsBackWhenTheFieldDoesNotShowTheWrite_data();
     void fallsBackWhenTheFieldDoesNotShowTheWrite();
@@ -363,6 +365,44 @@ void tst_InsertionService::runsOverlappingDeliveriesOneAfterTheOther() {
              (QStringList{QStringLiteral("snapshot"), QStringLiteral("write"), QStringLiteral("restore"),
                           QStringLiteral("snapshot"), QStringLiteral("write"), QStringLiteral("restore")}));
     QCOMPARE(pasted, (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+    QVERIFY(pasteboard->clipboard == userClipboard());
+}
+
+void tst_InsertionService::pastesOnlyIntoTheTargetStillInFront_data() {
+    QTest::addColumn<QString>("forward"); // what comes forward while the paste waits to strike
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("a dialog of the target") << "dialog" << true;
+    QTest::newRow("the window manager between windows") << "none" << true;
+    QTest::newRow("the picker, by its shortcut") << "picker" << false;
+}
+
+void tst_InsertionService::pastesOnlyIntoTheTargetStillInFront() {
+    QFETCH(QString, forward);
+    QFETCH(bool, pasted);
+    method = InsertionMethod::clipboardPaste;
+    auto picker = std::make_shared<FakeRunningApplication>(100, QStringLiteral("Kestavine"), QStringLiteral("Kestavine"));
+    std::optional<InsertionResult> result;
+    auto running = collect(service->insert(RenderedPrompt{PromptItem{}, QStringLiteral("Hello"), {}}, target()), &result);
+    time->advance(std::chrono::milliseconds(50)); // activated, waiting to strike
+    QCOMPARE(workspace->activated, QList<qint32>{4242});
+    if (forward == QLatin1String("dialog")) {
+        workspace->active = 2;
+        workspace->frontmost = editor;
+    } else if (forward == QLatin1String("none")) {
+        workspace->active = 0;
+    } else if (forward == QLatin1String("picker")) {
+        workspace->active = 3;
+        workspace->frontmost = picker;
+    }
+    runFor(std::chrono::seconds(1));
+    QVERIFY(result);
+    QCOMPARE(result->succeeded, pasted);
+    QCOMPARE(keys->sent.size(), pasted ? 1 : 0);
+    if (!pasted) {
+        QCOMPARE(result->failureReason, std::optional(InsertionFailureReason::appReactivationFailed));
+        QCOMPARE(result->message, QStringLiteral("Kestavine couldn't reactivate Text Editor. Copy instead."));
+    }
     QVERIFY(pasteboard->clipboard == userClipboard());
 }
 

@@ -120,20 +120,26 @@ void registerFirestoreRoutes(LocalCloud& cloud) {
                     handle);
 }
 
-bool loadFirestoreSeed(const QString& path, QString* error) {
+std::optional<QJsonObject> readSeed(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
-        return false;
+        return std::nullopt;
     }
     QJsonParseError parseError;
     const QJsonDocument seed = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         *error = parseError.errorString();
-        return false;
+        return std::nullopt;
     }
+    return seed.object();
+}
+
+bool loadFirestoreSeed(const QString& path, QString* error) {
+    const auto seed = readSeed(path, error);
+    if (!seed) return false;
     const QString time = now();
-    for (const QJsonValue& entry : seed.object().value(QStringLiteral("documents")).toArray()) {
+    for (const QJsonValue& entry : seed->value(QStringLiteral("documents")).toArray()) {
         const QString documentPath = entry.toObject().value(QStringLiteral("path")).toString();
         if (documentPath.isEmpty()) continue;
         documents()[documentPath] = {entry.toObject().value(QStringLiteral("fields")).toObject(), time, time};

@@ -1,6 +1,7 @@
 #include "LocalCloud.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QHash>
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -37,11 +38,32 @@ QString firebaseIDToken(const Account& account) {
 bool hasKey(const QHttpServerRequest& req) { return !QUrlQuery(req.url()).queryItemValue(QStringLiteral("key")).isEmpty(); }
 } // namespace
 
+bool loadAccountSeed(const QString& path, LocalCloud& cloud, QString* error) {
+    const auto seed = readSeed(path, error);
+    if (!seed) return false;
+    for (const QJsonValue& entry : seed->value(QStringLiteral("accounts")).toArray()) {
+        const QJsonObject account = entry.toObject();
+        LocalCloud::SeedAccount seeded{account.value(QStringLiteral("email")).toString(),
+                                       account.value(QStringLiteral("localId")).toString(),
+                                       account.value(QStringLiteral("refreshToken")).toString()};
+        if (seeded.email.isEmpty() || seeded.localID.isEmpty()) continue;
+        cloud.seedAccounts.append(seeded);
+    }
+    return true;
+}
+
 void registerIdentityRoutes(LocalCloud& cloud) {
     auto state = std::make_shared<IdentityState>();
+    // Seeded accounts are known before anyone signs in; their Google subject is made up.
+    for (const LocalCloud::SeedAccount& seeded : std::as_const(cloud.seedAccounts)) {
+        const QString subject = QStringLiteral("seed-") + seeded.localID;
+        state->accountsBySubject.insert(subject, Account{seeded.localID, seeded.email, QString(), QString()});
+        if (!seeded.refreshToken.isEmpty()) state->subjectByRefreshToken.insert(seeded.refreshToken, subject);
+    }
+    const QList<LocalCloud::SeedAccount> seeds = cloud.seedAccounts;
 
     cloud.route(QStringLiteral("/identitytoolkit.googleapis.com/v1/accounts:signInWithIdp"), QHttpServerRequest::Method::Post,
-                [state](const QHttpServerRequest& req) {
+                [state, seeds](const QHttpServerRequest& req) {
                     if (!hasKey(req)) return LocalCloud::identityError(QStringLiteral("API key not valid. Please pass a valid API key."));
                     const QJsonObject body = QJsonDocument::fromJson(req.body()).object();
                     const QUrlQuery postBody(body.value(QStringLiteral("postBody")).toString());
@@ -54,8 +76,11 @@ void registerIdentityRoutes(LocalCloud& cloud) {
                         return LocalCloud::identityError(QStringLiteral("INVALID_IDP_RESPONSE : Unable to parse Google id_token"));
 
                     Account& account = state->accountsBySubject[subject];
+                    const QString email = claims->value(QStringLiteral("email")).toString();
+                    for (const LocalCloud::SeedAccount& seeded : seeds)
+                        if (account.localID.isEmpty() && seeded.email == email) account.localID = seeded.localID;
                     if (account.localID.isEmpty()) account.localID = LocalCloud::randomToken(28);
-                    account.email = claims->value(QStringLiteral("email")).toString();
+                    account.email = email;
                     account.displayName = claims->value(QStringLiteral("name")).toString();
                     account.photoURL = claims->value(QStringLiteral("picture")).toString();
                     const QString refreshToken = LocalCloud::randomToken(64);

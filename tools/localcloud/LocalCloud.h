@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -49,6 +50,15 @@ public:
     static std::optional<QJsonObject> jwtClaims(const QString& token);
     static QString randomToken(int length);
 
+    // Accounts a seed names: the user id the identity service gives an e-mail address (so the
+    // seed's documents are that user's), and a refresh token it accepts for it from the start.
+    struct SeedAccount {
+        QString email;
+        QString localID;
+        QString refreshToken;
+    };
+    QList<SeedAccount> seedAccounts;
+
     // The Google OAuth client the authorization page accepts.
     QString googleClientID = QStringLiteral("kestavine-local.apps.googleusercontent.com");
 
@@ -71,5 +81,9 @@ void registerGoogleRoutes(LocalCloud& cloud);
 void registerIdentityRoutes(LocalCloud& cloud);
 void registerFirestoreRoutes(LocalCloud& cloud);
 void registerFunctionsRoutes(LocalCloud& cloud);
+// A seed file's JSON object; none (and why in `error`) when it cannot be read or parsed.
+std::optional<QJsonObject> readSeed(const QString& path, QString* error);
 // Loads Firestore documents from a JSON file: {"documents": [{"path": "...", "fields": {...}}]}.
 bool loadFirestoreSeed(const QString& path, QString* error);
+// Reads the same file's {"accounts": [{"email", "localId", "refreshToken"}]} into the cloud.
+bool loadAccountSeed(const QString& path, LocalCloud& cloud, QString* error);

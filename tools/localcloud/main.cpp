@@ -20,15 +20,14 @@ int main(int argc, char** argv) {
                                     QStringLiteral("id"));
     parser.addOption(clientOption);
     parser.process(app);
+    LocalCloud cloud;
     if (parser.isSet(seedOption)) {
         QString error;
-        if (!loadFirestoreSeed(parser.value(seedOption), &error)) {
+        if (!loadFirestoreSeed(parser.value(seedOption), &error) || !loadAccountSeed(parser.value(seedOption), cloud, &error)) {
             QTextStream(stderr) << "localcloud: cannot load " << parser.value(seedOption) << ": " << error << Qt::endl;
             return 1;
         }
     }
-
-    LocalCloud cloud;
     if (parser.isSet(clientOption)) cloud.googleClientID = parser.value(clientOption);
     registerGoogleRoutes(cloud);
     registerIdentityRoutes(cloud);

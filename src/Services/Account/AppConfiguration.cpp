@@ -36,6 +36,11 @@ QString stringValue(const Strings& list, const char* key, const QString& fallbac
     return it == list->cend() ? fallback : *it;
 }
 
+QString keyringServiceFrom(const Strings& list) {
+    const QString service = stringValue(list, "KEYRING_SERVICE", AppConfiguration::fallback().keyringService).trimmed();
+    return service.isEmpty() ? AppConfiguration::fallback().keyringService : service;
+}
+
 FirebaseRuntimeConfiguration firebaseFrom(const Strings& list) {
     const FirebaseRuntimeConfiguration& f = AppConfiguration::fallback().firebase;
     return FirebaseRuntimeConfiguration{
@@ -114,6 +119,7 @@ const QStringList& AppConfiguration::propertyListKeys() {
         QStringLiteral("ENDPOINT_FIRESTORE"),
         QStringLiteral("ENDPOINT_FUNCTIONS"),
         QStringLiteral("ENDPOINT_RELEASE_FEED"),
+        QStringLiteral("KEYRING_SERVICE"),
     };
     return keys;
 }
@@ -134,6 +140,7 @@ const AppConfiguration& AppConfiguration::fallback() {
         QStringLiteral(KESTAVINE_FALLBACK_SUPPORT_EMAIL),
         QUrl(QStringLiteral(KESTAVINE_FALLBACK_PUBLIC_WEB_BASE_URL)),
         Endpoints::publicGoogle(),
+        QStringLiteral("Kestavine"),
     };
     return instance;
 }
@@ -148,6 +155,7 @@ AppConfiguration AppConfiguration::assemble(const Strings& firebaseConfig, const
         stringValue(firebaseConfig, "SUPPORT_EMAIL", f.supportEmail),
         shareBaseURL(firebaseConfig),
         endpointsFrom(firebaseConfig),
+        keyringServiceFrom(firebaseConfig),
     };
 }
 

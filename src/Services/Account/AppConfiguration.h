@@ -20,6 +20,9 @@ struct AppConfiguration {
     // Base addresses of the cloud services: the public Google ones unless FirebaseConfig.plist
     // names others ("ENDPOINT_IDENTITY" and so on).
     Endpoints endpoints;
+    // The Secret Service's service name the signed-in session is kept under ("Kestavine"); a
+    // configuration of its own (the demo's) names another, so it never meets the user's session.
+    QString keyringService;
 
     // The built-in configuration, made once.
     static const AppConfiguration& fallback();

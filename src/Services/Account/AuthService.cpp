@@ -5,6 +5,7 @@
 #include "Services/Account/FirebaseSignInWithIdpResponse.h"
 #include "Services/Local/UserDefaults.h"
 #include "System/WebAuthenticationCanceledError.h"
+#include "System/WebAuthenticationStartError.h"
 #include "Utilities/HTTPExchange.h"
 #include "Utilities/MainTask.h"
 #include "Utilities/RandomText.h"
@@ -209,6 +210,8 @@ QString AuthService::formatAuthError(std::exception_ptr error) {
         return e.errorDescription();
     } catch (const WebAuthenticationCanceledError&) {
         return QStringLiteral("Google sign-in was canceled.");
+    } catch (const WebAuthenticationStartError&) {
+        return AuthError(AuthError::Kind::failedToStartWebAuthenticationSession).errorDescription();
     } catch (const KestavineError& e) {
         description = e.errorDescription().trimmed();
     } catch (const std::exception& e) {

@@ -158,6 +158,8 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
                           InsertionFailureReason::appReactivationFailed);
     }
 
+    const quint32 activatedWindow = m_roles.workspace->activeWindow();
+
     // An application-level target may have put its focus in a password field.
     if (target->role == QLatin1String(AccessibilityService::applicationRole) && m_inputs.accessibilityGranted()) {
         auto focused = m_roles.accessibility->captureFocusedTarget(target->application);
@@ -168,6 +170,15 @@ QCoro::Task<InsertionResult> InsertionService::attemptClipboardPaste(const Rende
     }
 
     co_await m_roles.sleeper->sleep(DeliveryWaits::beforeStroke);
+
+    // Another window that came forward meanwhile (the picker again, by its shortcut) would get
+    // the stroke; only the target's own (a dialog of it) may.
+    if (!targetStillInFront(*target, activatedWindow)) {
+        restore();
+        co_return failure(QStringLiteral("Kestavine couldn't reactivate %1. Copy instead.")
+                              .arg(nameOr(*target, "the previous app")),
+                          InsertionFailureReason::appReactivationFailed);
+    }
 
     // A copy the user made meanwhile would be pasted in place of the prompt; it stays.
     if (!pasteboard.holdsWrittenText(Selection::clipboard, text))
@@ -239,6 +250,14 @@ InsertionService::waitUntilTaken(Pasteboard::Selection selection, const QString&
         if (taken()) co_return Take::taken;
     }
     co_return Take::notTaken;
+}
+
+bool InsertionService::targetStillInFront(const FocusedTarget& target, quint32 activatedWindow) {
+    const quint32 active = m_roles.workspace->activeWindow();
+    // No active window is a window manager between two windows, not another one in front.
+    if (!active || active == activatedWindow) return true;
+    const auto front = m_roles.workspace->frontmostApplication();
+    return front && target.application && front->processIdentifier() == target.application->processIdentifier();
 }
 
 bool InsertionService::showsADialog(quint32 window, const std::shared_ptr<RunningApplication>& application) {

@@ -61,6 +61,7 @@ private:
     QCoro::Task<Take> waitUntilTaken(Pasteboard::Selection selection, const QString& text, quint32 window,
                                      std::shared_ptr<RunningApplication> application, int requestsBeforeStroke);
     // Whether another window of the target's application is in front of the one pasted into.
+    bool targetStillInFront(const FocusedTarget& target, quint32 activatedWindow);
     bool showsADialog(quint32 window, const std::shared_ptr<RunningApplication>& application);
 
     QCoro::Task<> acquireTurn();

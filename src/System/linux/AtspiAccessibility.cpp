@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <chrono>
+
 #include <unistd.h>
 
 namespace {
@@ -35,9 +38,33 @@ AtspiAccessibility::~AtspiAccessibility() {
     for (AtspiAccessible* accessible : std::as_const(m_lastFocusedByProcess)) unref(accessible);
 }
 
+namespace {
+qint64 monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
 void AtspiAccessibility::onFocusEvent(AtspiEvent* event, void* self) {
-    if (event->detail1 == 1 && event->source) static_cast<AtspiAccessibility*>(self)->remember(event->source);
+    auto* accessibility = static_cast<AtspiAccessibility*>(self);
+    if (event->source) {
+        if (event->detail1 == 1) accessibility->remember(event->source);
+        else accessibility->forget(event->source);
+    }
     g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void AtspiAccessibility::forget(AtspiAccessible* accessible) {
+    // Only the elements still remembered: their pointers stay valid while they are.
+    if (accessible == m_lastFocused || std::find(m_lastFocusedByProcess.cbegin(), m_lastFocusedByProcess.cend(), accessible) !=
+                                           m_lastFocusedByProcess.cend())
+        m_focusLostAt.insert(accessible, monotonicMs());
+}
+
+bool AtspiAccessibility::stillFocused(AtspiElement& element, AtspiAccessible* accessible) const {
+    if (element.isFocused()) return true;
+    const auto lost = m_focusLostAt.constFind(accessible);
+    if (lost == m_focusLostAt.constEnd() || monotonicMs() - *lost > AtspiLimits::focusLostToAGrab.count()) return false;
+    return !element.isAbandoned() && element.role().has_value();
 }
 
 void AtspiAccessibility::remember(AtspiAccessible* accessible) {
@@ -52,21 +79,24 @@ void AtspiAccessibility::remember(AtspiAccessible* accessible) {
     unref(m_lastFocused);
     m_lastFocused = accessible;
     g_object_ref(accessible);
-    unref(m_lastFocusedByProcess.value(static_cast<qint32>(pid), nullptr));
+    AtspiAccessible* previous = m_lastFocusedByProcess.value(static_cast<qint32>(pid), nullptr);
     m_lastFocusedByProcess.insert(static_cast<qint32>(pid), accessible);
+    unref(previous);
+    // A focus gained anywhere ends every recent loss.
+    m_focusLostAt.clear();
 }
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement() {
     if (!m_lastFocused) return nullptr;
     auto element = std::make_shared<AtspiElement>(m_lastFocused);
-    return element->isFocused() ? element : nullptr;
+    return stillFocused(*element, m_lastFocused) ? element : nullptr;
 }
 
 std::shared_ptr<AccessibleElement> AtspiAccessibility::focusedElement(qint32 processIdentifier) {
     if (!m_connected || processIdentifier <= 0 || processIdentifier == static_cast<qint32>(getpid())) return nullptr;
     if (AtspiAccessible* known = m_lastFocusedByProcess.value(processIdentifier, nullptr)) {
         auto element = std::make_shared<AtspiElement>(known);
-        if (element->isFocused()) return element;
+        if (stillFocused(*element, known)) return element;
         // An application that does not answer is not searched either.
         if (element->isAbandoned()) return nullptr;
     }

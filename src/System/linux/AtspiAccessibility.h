@@ -30,10 +30,15 @@ public:
 private:
     static void onFocusEvent(AtspiEvent* event, void* self);
     void remember(AtspiAccessible* accessible);
+    void forget(AtspiAccessible* accessible);
+    // Focused now, or it lost the focus a moment ago and nothing else took it since.
+    bool stillFocused(AtspiElement& element, AtspiAccessible* accessible) const;
     std::shared_ptr<AtspiElement> searchFocus(qint32 processIdentifier, bool throughHidden);
 
     bool m_connected = false;
     AtspiEventListener* m_listener = nullptr;
     AtspiAccessible* m_lastFocused = nullptr;
     QHash<qint32, AtspiAccessible*> m_lastFocusedByProcess;
+    // When a remembered element said it lost the focus (on the monotonic clock).
+    QHash<AtspiAccessible*, qint64> m_focusLostAt;
 };

@@ -13,6 +13,9 @@ struct AtspiLimits {
     // A search for the focus inside one application stops after this many elements or this long.
     static constexpr int searchNodeLimit = 1500;
     static constexpr std::chrono::milliseconds searchTimeLimit{600};
+    // The hot key's keyboard grab takes the focus from a GTK field until the keys are released;
+    // a field that lost its focus this recently, with none gained since, still counts as focused.
+    static constexpr std::chrono::milliseconds focusLostToAGrab{500};
 
     static constexpr bool timedOut(qint64 elapsedMs) { return elapsedMs >= giveUpAfter.count(); }
 };

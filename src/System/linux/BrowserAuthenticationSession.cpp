@@ -1,5 +1,7 @@
 #include "System/linux/BrowserAuthenticationSession.h"
 
+#include "System/WebAuthenticationStartError.h"
+
 #include "System/WebAuthenticationCanceledError.h"
 #include "System/linux/CallbackHandoff.h"
 #include "System/linux/CallbackListener.h"
@@ -54,7 +56,11 @@ bool BrowserAuthenticationSession::start() {
     m_received = connect(m_listener.get(), &CallbackListener::callbackReceived, this,
                          [this](const QString& url) { finish(url, nullptr); });
     m_waiting = true;
-    if (!m_options.openURL || !m_options.openURL(m_url)) {
+    QPointer<BrowserAuthenticationSession> self(this);
+    const auto failedLater = [self] {
+        if (self) self->finish(std::nullopt, std::make_exception_ptr(WebAuthenticationStartError()));
+    };
+    if (!m_options.openURL || !m_options.openURL(m_url, failedLater)) {
         m_waiting = false;
         m_listener->endWait();
         disconnect(m_received);

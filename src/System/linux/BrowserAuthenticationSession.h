@@ -22,7 +22,9 @@ class BrowserAuthenticationSession final : public QObject, public WebAuthenticat
     Q_OBJECT
 public:
     struct Options {
-        std::function<bool(const QUrl&)> openURL;             // none: the page cannot be shown
+        // Shows the page (false: it cannot); `failedLater` runs when the browser reports soon
+        // afterwards that it could not. None: the page cannot be shown.
+        std::function<bool(const QUrl&, std::function<void()> failedLater)> openURL;
         std::function<bool(const QString& scheme)> registerScheme;  // default: the desktop entry
         std::shared_ptr<Sleeper> sleeper;                     // default: Sleeper::system()
         // Where callbacks arrive: the process's listener (the composition root's, listening for

@@ -44,7 +44,9 @@ std::shared_ptr<CallbackListener> signInCallbacks() {
 
 std::shared_ptr<WebAuthenticationSessionFactory> browserSignIn(std::shared_ptr<BrowserOpener> browser) {
     auto options = BrowserAuthenticationSession::Options::system();
-    options.openURL = [browser = std::move(browser)](const QUrl& url) { return browser->open(url); };
+    options.openURL = [browser = std::move(browser)](const QUrl& url, std::function<void()> failedLater) {
+        return browser->openWatched(url, std::move(failedLater));
+    };
     options.listener = signInCallbacks();
     return std::make_shared<BrowserAuthenticationSessionFactory>(std::move(options));
 }
@@ -98,4 +100,9 @@ HotkeyService& HotkeyService::shared() {
     // Kept for the life of the process; the system drops the grab with it.
     static HotkeyService* const instance = new HotkeyService(LinuxSystem::shared().hotkeyGrabber);
     return *instance;
+}
+
+std::shared_ptr<SecureStore> LinuxSystem::secureStoreFor(const QString& service) const {
+    if (service == QLatin1String("Kestavine")) return secureStore;
+    return std::make_shared<KeychainSecureStore>(service);
 }

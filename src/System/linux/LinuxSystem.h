@@ -63,6 +63,8 @@ public:
     const std::shared_ptr<HotkeyGrabber> hotkeyGrabber;
     const std::shared_ptr<LoginItem> loginItem;
     const std::shared_ptr<SecureStore> secureStore;
+    // The store under another service name (the default one is `secureStore` itself).
+    std::shared_ptr<SecureStore> secureStoreFor(const QString& service) const;
     const std::shared_ptr<BrowserOpener> browser;
     const std::shared_ptr<WebAuthenticationSessionFactory> webAuthentication;
     // The tray controller's roles.

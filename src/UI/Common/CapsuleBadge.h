@@ -3,7 +3,8 @@
 #include "UI/Common/ThemedLabel.h"
 
 // A short text on a capsule filled with its colour at low opacity (a category, a kind, a count,
-// a status).
+// a status). Kept to its text's width, up to a maximum beyond which the text is cut with an
+// ellipsis.
 class CapsuleBadge final : public ThemedLabel {
     Q_OBJECT
 public:
@@ -24,6 +25,10 @@ public:
     void setColor(const QColor& color);
     void setRole(Theme::Role color);
     Theme::Role role() const { return m_role; }
+    // A fill of another colour than the text's (white at 8 % behind a secondary text).
+    void setFill(Theme::Tint fill);
+    void setPadding(int horizontal, int vertical);
+    void setMaximumTextWidth(int width);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -32,9 +37,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int textWidth() const;
+
     std::optional<QColor> m_color;
+    std::optional<Theme::Tint> m_fill;
     Theme::Role m_role;
     Metrics m_metrics;
     qreal m_fillOpacity;
     qreal m_strokeOpacity;
+    int m_maxTextWidth = 240;
 };

@@ -11,15 +11,27 @@
 
 ShareButton::ShareButton(ShareGate& gate, QString targetID, const QString& help, std::function<void()> action,
                          QWidget* parent)
-    : SmallButton(QString(), parent), m_gate(gate), m_targetID(std::move(targetID)), m_observer(this, [this] { render(); }) {
+    : SmallButton(QString(), parent), m_gate(gate), m_targetID(std::move(targetID)), m_action(std::move(action)),
+      m_observer(this, [this] { render(); }) {
     setToolTip(help);
     setAccessibleName(help);
     m_spinner.setInterval(80);
     connect(&m_spinner, &QTimer::timeout, this, [this] { advanceSpinner(); });
-    connect(this, &QPushButton::clicked, this, [action = std::move(action)] {
-        if (action) action();
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_action) m_action();
     });
     m_observer.observe(m_gate.sharingTargetID);
+    render();
+}
+
+void ShareButton::setTarget(QString targetID, const QString& help, std::function<void()> action) {
+    m_action = std::move(action);
+    if (toolTip() != help) {
+        setToolTip(help);
+        setAccessibleName(help);
+    }
+    if (targetID == m_targetID) return;
+    m_targetID = std::move(targetID);
     render();
 }
 

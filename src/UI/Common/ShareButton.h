@@ -20,6 +20,8 @@ public:
                 QWidget* parent = nullptr);
 
     const QString& targetID() const { return m_targetID; }
+    // Points a reused control at another item.
+    void setTarget(QString targetID, const QString& help, std::function<void()> action);
     bool showsProgress() const { return m_spinner.isActive(); }
 
 private:
@@ -28,6 +30,7 @@ private:
 
     ShareGate& m_gate;
     QString m_targetID;
+    std::function<void()> m_action;
     QTimer m_spinner;
     int m_spinnerStep = 0;
     ViewObserver m_observer;

@@ -2,6 +2,19 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QResizeEvent>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <QTextDocument>
+
+QString plainTextToolTip(const QString& text) {
+    if (text.isEmpty()) return QString();
+    constexpr qsizetype longest = 2000;
+    QString shown = text.left(longest);
+    if (shown.size() < text.size()) shown += QChar(0x2026);
+    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+}
 
 ThemedLabel::ThemedLabel(const QString& text, Theme::TextStyle style, Theme::Tint tint, int weight, QWidget* parent)
     : ThemedLabel(text, Theme::font(style, weight), tint, parent) {}
@@ -28,6 +41,12 @@ void ThemedLabel::setSingleLine(Qt::TextElideMode mode) {
     updateShownText();
 }
 
+void ThemedLabel::setLineLimit(int lines) {
+    setMaximumLines(lines);
+    m_lineLimit = lines;
+    updateShownText();
+}
+
 void ThemedLabel::setMaximumLines(int lines) {
     m_singleLine = false;
     setWordWrap(true);
@@ -48,7 +67,7 @@ QSize ThemedLabel::minimumSizeHint() const {
 QSize ThemedLabel::sizeHint() const {
     if (!m_singleLine) return QLabel::sizeHint();
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(m_fullText) + 2, metrics.height());
+    return QSize(metrics.horizontalAdvance(shownHead()) + 2, metrics.height());
 }
 
 void ThemedLabel::changeEvent(QEvent* event) {
@@ -59,7 +78,7 @@ void ThemedLabel::changeEvent(QEvent* event) {
 
 void ThemedLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
-    if (m_singleLine) updateShownText();
+    if (m_singleLine || (m_lineLimit > 0 && event->size().width() != event->oldSize().width())) updateShownText();
 }
 
 void ThemedLabel::applyTint() {
@@ -75,12 +94,62 @@ void ThemedLabel::applyTint() {
     m_applying = false;
 }
 
+QString ThemedLabel::shownHead() const {
+    // A few hundred characters fill any line of the panel; laying out a megabyte would not.
+    const qsizetype limit = m_singleLine ? 1024 : m_lineLimit > 0 ? 400 * m_lineLimit : -1;
+    if (limit < 0 || m_fullText.size() <= limit) return m_fullText;
+    QString head = m_fullText.left(limit);
+    if (head.back().isHighSurrogate()) head.chop(1);
+    return head;
+}
+
+QString ThemedLabel::fitLines(const QString& text, bool cut) const {
+    // The lines as they wrap at this width (a word longer than a line is broken), the last one
+    // cut with an ellipsis when more would follow.
+    QString flowing = text;
+    flowing.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    const int lineWidth = std::max(1, width() - 2);
+    const QFontMetrics metrics(font());
+    QTextLayout layout(flowing, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < m_lineLimit) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(lineWidth);
+        const qsizetype end = line.textStart() + line.textLength();
+        if (lines.size() == m_lineLimit - 1 && (end < flowing.size() || cut)) {
+            QString rest = text.mid(line.textStart());
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            QString last = metrics.elidedText(rest, Qt::ElideRight, lineWidth);
+            if (!last.endsWith(QChar(0x2026))) last = metrics.elidedText(last + QStringLiteral(" \u2026"), Qt::ElideRight, lineWidth);
+            lines.append(last);
+            break;
+        }
+        QString piece = text.mid(line.textStart(), line.textLength());
+        while (piece.endsWith(QLatin1Char('\n'))) piece.chop(1);
+        lines.append(piece);
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
 void ThemedLabel::updateShownText() {
-    QString shown = m_fullText;
+    QString shown = shownHead();
+    const bool cut = shown.size() < m_fullText.size();
     if (m_singleLine) {
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (width() > 0) shown = QFontMetrics(font()).elidedText(shown, m_elide, width());
-        setToolTip(shown == m_fullText ? QString() : m_fullText);
+        const bool elided = cut || shown != m_fullText;
+        if (cut && !shown.endsWith(QChar(0x2026))) shown += QChar(0x2026);
+        setToolTip(elided ? plainTextToolTip(m_fullText) : QString());
+    } else if (m_lineLimit > 0 && width() > 0) {
+        shown = fitLines(shown, cut);
+    } else if (cut) {
+        shown += QChar(0x2026);
     }
     if (text() != shown) QLabel::setText(shown);
     updateGeometry();

@@ -6,6 +6,9 @@
 
 // A label in a text style and a colour by role, always plain text (data never renders as rich
 // text), its colour following the palette. setTextIfChanged() leaves an unchanged label alone.
+// A tool tip that shows `text` as written, never as rich text, and not endlessly long.
+QString plainTextToolTip(const QString& text);
+
 class ThemedLabel : public QLabel {
     Q_OBJECT
 public:
@@ -17,8 +20,11 @@ public:
     Theme::Tint tint() const { return m_tint; }
     // At most one line; the rest is cut at the end (or in the middle) with an ellipsis.
     void setSingleLine(Qt::TextElideMode mode = Qt::ElideRight);
-    // Wraps, showing at most `lines` lines.
+    // Wraps, its height that of at most `lines` lines.
     void setMaximumLines(int lines);
+    // Wraps to at most `lines` lines, breaking a word longer than a line, the last line cut with
+    // an ellipsis when more would follow; only the head of a long text is laid out.
+    void setLineLimit(int lines);
     void setTextIfChanged(const QString& text);
     // The whole text, also when the label shows it elided.
     QString fullText() const { return m_fullText; }
@@ -33,10 +39,14 @@ protected:
 private:
     void applyTint();
     void updateShownText();
+    // The part of the text that can show at all (a single or capped label never shows more).
+    QString shownHead() const;
+    QString fitLines(const QString& text, bool cut) const;
 
     Theme::Tint m_tint;
     QString m_fullText;
     bool m_singleLine = false;
+    int m_lineLimit = 0;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     bool m_applying = false;
 };

@@ -32,11 +32,7 @@ public:
     // Renders on every assignment of the value (not on the current value given at subscribing).
     template <typename T>
     void observe(Published<T>& value) {
-        auto first = std::make_shared<bool>(true);
-        m_subscriptions.push_back(value.subscribe([this, first](const T&) {
-            if (std::exchange(*first, false)) return;
-            scheduleRender();
-        }));
+        m_subscriptions.push_back(value.subscribeToAssignments([this](const T&) { scheduleRender(); }));
     }
     // The hub and the services whose announcements every view of the system follows: the state
     // itself, its share gate, the preferences, the permissions, the account, the library and the

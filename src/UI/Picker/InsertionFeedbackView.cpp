@@ -1,6 +1,7 @@
 #include "UI/Picker/InsertionFeedbackView.h"
 
 #include "State/AppState.h"
+#include "UI/Common/ProminentButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
 
@@ -12,9 +13,13 @@ namespace {
 CardFrame::Style feedbackStyle(bool succeeded) {
     CardFrame::Style style;
     style.radius = 14;
-    const Theme::Role role = succeeded ? Theme::Role::green : Theme::Role::orange;
-    style.fill = {role, 0.10};
-    style.stroke = {role, 0.24};
+    if (succeeded) {
+        style.fill = {Theme::Role::white, 0.05};
+        style.stroke = {Theme::Role::white, 0.10};
+    } else {
+        style.fill = {Theme::Role::orange, 0.12};
+        style.stroke = {Theme::Role::orange, 0.22};
+    }
     return style;
 }
 } // namespace
@@ -23,17 +28,15 @@ InsertionFeedbackView::InsertionFeedbackView(AppState& appState, QWidget* parent
     : CardFrame(feedbackStyle(true), parent), m_appState(appState), m_observer(this, [this] { render(); }) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
     const QFont caption = Theme::font(Theme::TextStyle::caption);
     m_symbol = new SymbolView(QStringLiteral("checkmark.circle.fill"), QFontMetrics(caption).height(), {Theme::Role::green});
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     m_message = new ThemedLabel(QString(), caption, {Theme::Role::primary});
-    m_message->setWordWrap(true);
-    row->addWidget(m_message, 1);
-    m_recovery = new QPushButton();
-    m_recovery->setFont(Theme::font(Theme::TextStyle::caption, QFont::Medium));
-    m_recovery->setCursor(Qt::PointingHandCursor);
+    m_message->setLineLimit(2);
+    row->addWidget(m_message, 1, Qt::AlignVCenter);
+    m_recovery = new ProminentButton(QString(), true);
     row->addWidget(m_recovery, 0, Qt::AlignVCenter);
     connect(m_recovery, &QPushButton::clicked, this, [this] { m_appState.copyFailedInsertion(); });
     m_observer.observe(&appState);
@@ -46,11 +49,15 @@ void InsertionFeedbackView::render() {
     if (!result) return;
     const bool succeeded = result->succeeded;
     if (style().fill.role != feedbackStyle(succeeded).fill.role) setStyle(feedbackStyle(succeeded));
+    m_message->setTint({succeeded ? Theme::Role::secondary : Theme::Role::primary});
     m_symbol->setSymbol(succeeded ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle.fill"));
     m_symbol->setTint({succeeded ? Theme::Role::green : Theme::Role::orange});
     m_message->setTextIfChanged(result->message);
     const auto& recovery = m_appState.insertionRecovery();
     const bool offer = !succeeded && recovery.has_value();
-    if (offer && m_recovery->text() != recovery->actionTitle()) m_recovery->setText(recovery->actionTitle());
+    if (offer && m_recovery->text() != recovery->actionTitle()) {
+        m_recovery->setText(recovery->actionTitle());
+        m_recovery->updateGeometry();
+    }
     ViewObserver::setVisible(m_recovery, offer);
 }

@@ -86,10 +86,15 @@ void MenuBarController::showPicker() {
     // Read when the window is mapped: the tray path leaves the active application active.
     m_panel->setAttribute(Qt::WA_ShowWithoutActivating, !takeKeyboard);
     m_panel->winId();
+    // Hidden a moment ago while it had the keyboard, the window may still count as focused in
+    // Qt (its focus-out is applied after a delay); the focus-in of this showing then changes
+    // nothing in Qt and no widget would get the keys.
+    const bool staleFocus = !m_panel->isVisible() && QGuiApplication::focusWindow() == m_panel->windowHandle();
     if (m_roles.panelHooks) m_roles.panelHooks->prepareForShowing(*m_panel->windowHandle());
     m_panel->show();
     m_panel->raise();
     if (takeKeyboard && m_roles.panelHooks) m_roles.panelHooks->activate(*m_panel->windowHandle());
+    if (takeKeyboard && staleFocus && QApplication::activeWindow() != m_panel.get()) QApplication::setActiveWindow(m_panel.get());
 
     if (!m_outsideClickMonitor) startOutsideClickMonitor();
 }

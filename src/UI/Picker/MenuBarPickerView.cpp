@@ -77,12 +77,12 @@ MenuBarPickerView::MenuBarPickerView(AppState& appState, QWidget* parent)
     m_observer.observeHub(appState);
     m_observer.observe(m_state);
     QPointer<MenuBarPickerView> self(this);
-    m_subscriptions.push_back(m_state->route.subscribe([self, first = true](const PickerPanelRoute& route) mutable {
-        if (std::exchange(first, false) || !self) return;
+    m_subscriptions.push_back(m_state->route.subscribeToAssignments([self](const PickerPanelRoute& route) {
+        if (!self) return;
         self->routeWillChange(route);
     }));
-    m_subscriptions.push_back(appState.query.subscribe([self, first = true](const QString&) mutable {
-        if (std::exchange(first, false) || !self) return;
+    m_subscriptions.push_back(appState.query.subscribeToAssignments([self](const QString&) {
+        if (!self) return;
         // The new query is stored once the announcement is over.
         QMetaObject::invokeMethod(
             self, [self] { if (self) self->m_appState.ensurePromptSelection(); }, Qt::QueuedConnection);
@@ -104,6 +104,8 @@ QWidget* MenuBarPickerView::makePickerContent() {
 
     m_header = new PickerHeaderView(m_appState, *m_state);
     m_header->setContentsMargins(16, 16, 16, 16);
+    // The header and the footer keep their height; the middle gives way (its results scroll).
+    m_header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_header);
 
     m_middle = new QStackedWidget();
@@ -121,6 +123,7 @@ QWidget* MenuBarPickerView::makePickerContent() {
     column->addWidget(new DividerLine());
     m_footer = new PickerFooterView(m_appState, *m_state);
     m_footer->setFont(Theme::font(Theme::TextStyle::caption));
+    m_footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     column->addWidget(m_footer);
     return page;
 }

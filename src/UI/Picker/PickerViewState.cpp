@@ -6,12 +6,19 @@
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/SkillSearchRanker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
 
-PickerViewState::PickerViewState(AppState& appState, QObject* parent) : ObservableObject(parent), m_appState(appState) {}
+PickerViewState::PickerViewState(AppState& appState, QObject* parent) : ObservableObject(parent), m_appState(appState) {
+    // A new search starts at its best result.
+    m_querySubscription = appState.query.subscribeToAssignments([this](const QString& query) {
+        if (query == m_appState.query()) return;
+        if (selectedResultID()) selectedResultID = std::nullopt;
+    });
+}
 
 void PickerViewState::reset() {
     searchFocused = false;
@@ -22,6 +29,7 @@ void PickerViewState::reset() {
     libraryFilter = LibraryFilter::all();
     libraryFillPrompt = std::nullopt;
     libraryFillValues = QMap<QString, QString>();
+    selectedResultID = std::nullopt;
 }
 
 std::optional<QString> PickerViewState::sharingTargetID() const { return m_appState.shareGate().sharingTargetID(); }
@@ -176,6 +184,78 @@ PickerViewState::Middle PickerViewState::middle() const {
     const PermissionsService& permissions = m_appState.permissions();
     if (!permissions.accessibilityGranted() || !permissions.postEventGranted()) return Middle::permissions;
     return Middle::searchAndResults;
+}
+
+std::optional<PickerResult> PickerViewState::selectedResult(const QList<PickerResultSection>& sections) const {
+    const PickerResult* first = nullptr;
+    for (const PickerResultSection& section : sections)
+        for (const PickerResult& result : section.results) {
+            if (!first) first = &result;
+            if (selectedResultID() && result.id() == *selectedResultID()) return result;
+        }
+    if (!first) return std::nullopt;
+    return *first;
+}
+
+void PickerViewState::moveSelection(const QList<PickerResultSection>& sections, int delta) {
+    QStringList ids;
+    for (const PickerResultSection& section : sections)
+        for (const PickerResult& result : section.results) ids.append(result.id());
+    if (ids.isEmpty()) return;
+    const auto current = selectedResult(sections);
+    const qsizetype at = current ? ids.indexOf(current->id()) : 0;
+    const qsizetype to = std::clamp<qsizetype>(at + delta, 0, ids.size() - 1);
+    if (selectedResultID() != ids[to]) selectedResultID = ids[to];
+}
+
+void PickerViewState::openResult(const PickerResult& result) {
+    const bool ready = targetStatus().isReady();
+    if (const PromptItem* prompt = result.promptItem()) {
+        if (ready) insertPrompt(*prompt);
+        else copyPrompt(*prompt);
+    } else if (const SkillItem* skill = result.skillItem()) {
+        if (ready) insertSkill(*skill);
+        else copySkill(*skill);
+    }
+}
+
+void PickerViewState::insertPrompt(const PromptItem& prompt) {
+    m_appState.selectedPromptID = prompt.id;
+    m_appState.use(prompt);
+}
+
+void PickerViewState::copyPrompt(const PromptItem& prompt) {
+    m_appState.selectedPromptID = prompt.id;
+    m_appState.copy(prompt);
+}
+
+void PickerViewState::insertPromptAsWritten(const PromptItem& prompt) {
+    m_appState.selectedPromptID = prompt.id;
+    m_appState.insertRaw(prompt);
+}
+
+void PickerViewState::insertSkill(const SkillItem& skill) {
+    m_appState.selectedSkillID = skill.id;
+    m_appState.use(skill);
+}
+
+void PickerViewState::copySkill(const SkillItem& skill) {
+    m_appState.selectedSkillID = skill.id;
+    m_appState.copy(skill);
+}
+
+bool PickerViewState::shareResult(const PickerResult& result) {
+    if (const PromptItem* prompt = result.promptItem()) return sharePrompt(*prompt);
+    return shareSkill(*result.skillItem());
+}
+
+std::function<void()>& PickerViewState::quitAction() {
+    static std::function<void()> action = [] { QCoreApplication::quit(); };
+    return action;
+}
+
+void PickerViewState::quit() {
+    if (quitAction()) quitAction()();
 }
 
 void PickerViewState::openNewPromptEditor(PickerPanelRoute returnRoute) {

@@ -47,6 +47,9 @@ public:
     Published<LibraryFilter> libraryFilter{this, LibraryFilter::all()};
     Published<std::optional<PromptItem>> libraryFillPrompt{this};
     Published<QMap<QString, QString>> libraryFillValues{this};
+    // The result the keyboard has selected in the picker's list, by its id; none (or an id no
+    // longer listed) selects the first result. Cleared whenever the search text changes.
+    Published<std::optional<QString>> selectedResultID{this};
 
     // Puts every field above back to its initial value (each showing of the panel starts afresh).
     void reset();
@@ -71,6 +74,28 @@ public:
     // Whether a user is signed in and no configuration issue stands.
     bool signedIn() const;
 
+    // The keyboard's selection among `sections` (as they are shown): the listed result with
+    // selectedResultID, else the first; none when nothing is listed.
+    std::optional<PickerResult> selectedResult(const QList<PickerResultSection>& sections) const;
+    // Moves the selection by `delta` results, stopping at the first and the last.
+    void moveSelection(const QList<PickerResultSection>& sections, int delta);
+
+    // The actions of the result cards and the library rows; each records the item as the
+    // selected prompt or skill first. A card itself inserts when `targetStatus` is ready and
+    // copies otherwise.
+    void openResult(const PickerResult& result);
+    void insertPrompt(const PromptItem& prompt);
+    void copyPrompt(const PromptItem& prompt);
+    // Inserts the text as written: placeholders stay, no variable form.
+    void insertPromptAsWritten(const PromptItem& prompt);
+    void insertSkill(const SkillItem& skill);
+    void copySkill(const SkillItem& skill);
+    bool shareResult(const PickerResult& result);
+
+    // Quit of the footer and the library: ends the application (tests put their own in).
+    static void quit();
+    static std::function<void()>& quitAction();
+
     // The two creation actions shared by the footer, the empty states and the library.
     void openNewPromptEditor(PickerPanelRoute returnRoute);
     void openSkillEditor();
@@ -84,4 +109,5 @@ public:
 
 private:
     AppState& m_appState;
+    Subscription m_querySubscription;
 };

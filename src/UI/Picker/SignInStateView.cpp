@@ -2,29 +2,16 @@
 
 #include "State/AppState.h"
 #include "UI/Common/ProminentButton.h"
-#include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Picker/PickerStateFrame.h"
 #include "UI/Picker/PickerViewState.h"
 
-#include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 SignInStateView::SignInStateView(AppState& appState, PickerViewState& picker, QWidget* parent)
     : QWidget(parent), m_appState(appState), m_picker(picker), m_observer(this, [this] { render(); }) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->addStretch(1);
-
-    auto* title = new QHBoxLayout();
-    title->setSpacing(8);
-    const QFont titleFont = Theme::font(Theme::TextStyle::title3, QFont::DemiBold);
-    title->addWidget(new SymbolView(QStringLiteral("person.crop.circle.badge.checkmark"), QFontMetrics(titleFont).height(),
-                                    {Theme::Role::accent}));
-    title->addWidget(new ThemedLabel(QStringLiteral("Connect Kestavine"), titleFont, {Theme::Role::primary}));
-    title->addStretch(1);
-    column->addLayout(title);
+    QVBoxLayout* column = PickerStateFrame::begin(this, QStringLiteral("person.crop.circle.badge.checkmark"),
+                                                  Theme::Role::accent, QStringLiteral("Connect Kestavine"));
 
     m_explanation = new ThemedLabel(QString(), Theme::TextStyle::body, {Theme::Role::secondary});
     m_explanation->setWordWrap(true);
@@ -37,7 +24,7 @@ SignInStateView::SignInStateView(AppState& appState, PickerViewState& picker, QW
     m_error = new ThemedLabel(QString(), Theme::TextStyle::caption, {Theme::Role::red});
     m_error->setWordWrap(true);
     column->addWidget(m_error);
-    column->addStretch(1);
+    PickerStateFrame::finish(column);
 
     m_observer.observeHub(appState);
     m_observer.observe(&picker);
