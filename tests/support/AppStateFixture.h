@@ -37,12 +37,16 @@ struct AppStateFixture {
     std::shared_ptr<FakeHotkey> hotkey = std::make_shared<FakeHotkey>();
     std::shared_ptr<FakeLoginItem>& loginItem = system.loginItem;
     std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
+    // Used in place of `account` when set (for instance the real account service).
+    std::shared_ptr<AccountProviding> authService;
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
     // Used in place of `library` when set (for instance the real store).
     std::shared_ptr<PromptLibraryProviding> libraryStore;
     std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
     std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
     std::shared_ptr<FakePasteboard>& pasteboard = system.pasteboard;
+    // Used in place of `pasteboard` when set (for instance the desktop's clipboard).
+    std::shared_ptr<Pasteboard> pasteboardRole;
     std::shared_ptr<FakeWorkspace>& workspace = system.workspace;
     std::shared_ptr<FakeFocusEvents>& focusEvents = system.focusEvents;
 
@@ -90,14 +94,14 @@ struct AppStateFixture {
         s.hotkeyService = hotkey;
         s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItem);
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
-        s.authService = account;
+        s.authService = authService ? authService : account;
         s.libraryStore = libraryStore ? libraryStore : library;
         s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
             Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
         s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"), system.browser);
         s.accessibilityService = focus;
         s.insertionService = delivery;
-        s.pasteboard = pasteboard;
+        s.pasteboard = pasteboardRole ? pasteboardRole : pasteboard;
         s.workspace = workspace;
         s.focusEvents = focusEvents;
         s.clock = time;

@@ -1,8 +1,11 @@
 #include "UI/Common/SmallButton.h"
 
+#include "UI/Common/IconProvider.h"
 #include "UI/Common/Theme.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -17,5 +20,20 @@ QSize SmallButton::sizeHint() const {
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text()) + 2 * 9;
     if (!icon().isNull()) width += iconSize().width() + 5;
+    if (menu()) width += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this) + 4;
     return QSize(width, std::max(metrics.height(), iconSize().height()) + 2 * 4);
+}
+
+void SmallButton::setSymbol(const QString& symbol) {
+    m_symbol = symbol;
+    refreshSymbol();
+}
+
+void SmallButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) refreshSymbol();
+}
+
+void SmallButton::refreshSymbol() {
+    if (!m_symbol.isEmpty()) setIcon(IconProvider::icon(m_symbol, Theme::color(palette(), Theme::Role::primary)));
 }

@@ -3,6 +3,21 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+namespace {
+// One line never shows more than this many code units (each glyph is at least a pixel wide), so
+// a title of a megabyte is measured and elided as fast as a short one.
+constexpr qsizetype lineLimit = 4096;
+// A tool tip shows at most this much of a longer text.
+constexpr qsizetype toolTipLimit = 1000;
+
+QString headOf(const QString& text, qsizetype limit) {
+    if (text.size() <= limit) return text;
+    qsizetype cut = limit;
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut);
+}
+} // namespace
+
 ThemedLabel::ThemedLabel(const QString& text, Theme::TextStyle style, Theme::Tint tint, int weight, QWidget* parent)
     : ThemedLabel(text, Theme::font(style, weight), tint, parent) {}
 
@@ -48,7 +63,7 @@ QSize ThemedLabel::minimumSizeHint() const {
 QSize ThemedLabel::sizeHint() const {
     if (!m_singleLine) return QLabel::sizeHint();
     const QFontMetrics metrics(font());
-    return QSize(metrics.horizontalAdvance(m_fullText) + 2, metrics.height());
+    return QSize(metrics.horizontalAdvance(headOf(m_fullText, lineLimit)) + 2, metrics.height());
 }
 
 void ThemedLabel::changeEvent(QEvent* event) {
@@ -78,9 +93,11 @@ void ThemedLabel::applyTint() {
 void ThemedLabel::updateShownText() {
     QString shown = m_fullText;
     if (m_singleLine) {
+        shown = headOf(m_fullText, lineLimit);
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (width() > 0) shown = QFontMetrics(font()).elidedText(shown, m_elide, width());
-        setToolTip(shown == m_fullText ? QString() : m_fullText);
+        const QString tip = m_fullText.size() > toolTipLimit ? headOf(m_fullText, toolTipLimit) + QStringLiteral("…") : m_fullText;
+        setToolTip(shown == m_fullText ? QString() : tip);
     }
     if (text() != shown) QLabel::setText(shown);
     updateGeometry();

@@ -2,7 +2,6 @@
 
 #include "State/AppState.h"
 #include "UI/Common/DividerLine.h"
-#include "UI/Common/IconProvider.h"
 #include "UI/Common/ShareConfirmationBannerView.h"
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/Theme.h"
@@ -87,7 +86,6 @@ MenuBarPickerView::MenuBarPickerView(AppState& appState, QWidget* parent)
         QMetaObject::invokeMethod(
             self, [self] { if (self) self->m_appState.ensurePromptSelection(); }, Qt::QueuedConnection);
     }));
-    refreshBackIcon();
     m_observer.renderNow();
 }
 
@@ -134,7 +132,9 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(12);
-    m_settingsBack = new SmallButton(QStringLiteral("Back"));
+    auto* back = new SmallButton(QStringLiteral("Back"));
+    back->setSymbol(QStringLiteral("chevron.left"));
+    m_settingsBack = back;
     header->addWidget(m_settingsBack, 0, Qt::AlignVCenter);
     connect(m_settingsBack, &QPushButton::clicked, this, [this] { m_state->route = PickerPanelRoute::picker; });
     // The cancel key, wherever the focus is in the panel (also nowhere, after a click on the
@@ -156,15 +156,6 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     m_settings = new SettingsView(m_appState);
     column->addWidget(m_settings, 1);
     return page;
-}
-
-void MenuBarPickerView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refreshBackIcon();
-}
-
-void MenuBarPickerView::refreshBackIcon() {
-    m_settingsBack->setIcon(IconProvider::icon(QStringLiteral("chevron.left"), Theme::color(palette(), Theme::Role::primary)));
 }
 
 void MenuBarPickerView::resetForShowing() {

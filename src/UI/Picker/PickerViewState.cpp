@@ -4,8 +4,10 @@
 #include "State/AppState.h"
 #include "UI/Editors/SkillEditorController.h"
 #include "Utilities/PromptSearchRanker.h"
+#include "Utilities/PromptTemplateParser.h"
 #include "Utilities/SkillSearchRanker.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 
@@ -191,4 +193,157 @@ void PickerViewState::editorSaved() {
     libraryQuery = QString();
     libraryFilter = LibraryFilter::prompts();
     route = PickerPanelRoute::library;
+}
+
+void PickerViewState::quit() {
+    if (quitAction) {
+        quitAction();
+        return;
+    }
+    // After the click that asked for it has been handled.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// MARK: the library
+
+QString PickerViewState::librarySearchPlaceholder() const {
+    return QStringLiteral("Search ") + libraryFilterTitle().toLower() + QStringLiteral("...");
+}
+
+bool PickerViewState::librarySearchIsBlank() const { return libraryQuery().trimmed().isEmpty(); }
+
+std::optional<PromptCategory> PickerViewState::libraryFilterCategory() const {
+    const LibraryFilter filter = libraryFilter();
+    if (filter.kind() != LibraryFilter::Kind::category) return std::nullopt;
+    const auto categories = m_appState.categoriesByID();
+    const auto found = categories.constFind(filter.categoryID());
+    if (found == categories.constEnd()) return std::nullopt;
+    return *found;
+}
+
+int PickerViewState::LibraryCounts::count(const LibraryFilter& filter) const {
+    switch (filter.kind()) {
+    case LibraryFilter::Kind::all: return prompts + skills;
+    case LibraryFilter::Kind::prompts: return prompts;
+    case LibraryFilter::Kind::skills: return skills;
+    case LibraryFilter::Kind::category: return promptsByCategory.value(filter.categoryID());
+    }
+    return 0;
+}
+
+PickerViewState::LibraryCounts PickerViewState::libraryCounts() const {
+    const QList<PromptItem> prompts = m_appState.libraryStore().currentPrompts();
+    LibraryCounts counts;
+    counts.prompts = int(prompts.size());
+    counts.skills = int(m_appState.libraryStore().currentSkills().size());
+    for (const PromptItem& prompt : prompts) ++counts.promptsByCategory[prompt.categoryID];
+    return counts;
+}
+
+int PickerViewState::libraryItemCount(const LibraryFilter& filter) const { return libraryCounts().count(filter); }
+
+QString PickerViewState::itemCountText(qsizetype count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+namespace {
+template <typename Item>
+std::optional<Item> itemWithID(const QList<Item>& items, const QString& id) {
+    for (const Item& item : items)
+        if (item.id == id) return item;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<PromptItem> PickerViewState::libraryPrompt(const QString& id) const {
+    if (!signedIn()) return std::nullopt;
+    return itemWithID(m_appState.libraryStore().currentPrompts(), id);
+}
+
+std::optional<SkillItem> PickerViewState::librarySkill(const QString& id) const {
+    if (!signedIn()) return std::nullopt;
+    return itemWithID(m_appState.libraryStore().currentSkills(), id);
+}
+
+bool PickerViewState::insertPromptAsWritten(const PromptItem& prompt) {
+    const auto current = libraryPrompt(prompt.id);
+    if (!current) return false;
+    m_appState.selectedPromptID = current->id;
+    m_appState.insertRaw(*current);
+    return true;
+}
+
+bool PickerViewState::copySkill(const SkillItem& skill) {
+    const auto current = librarySkill(skill.id);
+    if (!current) return false;
+    m_appState.selectedSkillID = current->id;
+    m_appState.copy(*current);
+    return true;
+}
+
+bool PickerViewState::insertSkill(const SkillItem& skill) {
+    const auto current = librarySkill(skill.id);
+    if (!current) return false;
+    m_appState.selectedSkillID = current->id;
+    m_appState.use(*current);
+    return true;
+}
+
+bool PickerViewState::shareResult(const PickerResult& result) {
+    if (const PromptItem* prompt = result.promptItem()) {
+        const auto current = libraryPrompt(prompt->id);
+        return current && sharePrompt(*current);
+    }
+    const auto current = librarySkill(result.skillItem()->id);
+    return current && shareSkill(*current);
+}
+
+bool PickerViewState::shareLibraryCategory(const PromptCategory& category) {
+    if (!signedIn()) return false;
+    const auto categories = m_appState.categoriesByID();
+    const auto found = categories.constFind(category.id);
+    return found != categories.constEnd() && shareCategory(*found);
+}
+
+bool PickerViewState::copyPromptFromLibrary(const PromptItem& prompt) {
+    const auto current = libraryPrompt(prompt.id);
+    if (!current) return false;
+    m_appState.selectedPromptID = current->id;
+    const QList<VariableToken> names = PromptTemplateParser::variables(current->text);
+    if (!names.isEmpty()) {
+        libraryFillPrompt = *current;
+        QMap<QString, QString> empty;
+        for (const VariableToken& token : names) empty.insert(token.name, QString());
+        libraryFillValues = empty;
+        return true;
+    }
+    const QMap<QString, QString> none;
+    m_appState.performCopy(RenderedPrompt{*current, PromptTemplateParser::render(current->text, none), none});
+    return true;
+}
+
+void PickerViewState::confirmLibraryFillCopy() {
+    if (!libraryFillPrompt()) return;
+    const PromptItem prompt = *libraryFillPrompt();
+    const QMap<QString, QString> values = libraryFillValues();
+    if (libraryPrompt(prompt.id))
+        m_appState.performCopy(RenderedPrompt{prompt, PromptTemplateParser::render(prompt.text, values), values});
+    dismissLibraryFill();
+}
+
+void PickerViewState::dismissLibraryFill() {
+    libraryFillPrompt = std::nullopt;
+    libraryFillValues = QMap<QString, QString>();
+}
+
+void PickerViewState::setLibraryFillValue(const QString& name, const QString& value) {
+    QMap<QString, QString> values = libraryFillValues();
+    if (values.contains(name) && values.value(name) == value) return;
+    values.insert(name, value);
+    libraryFillValues = values;
+}
+
+QList<VariableToken> PickerViewState::libraryFillVariables() const {
+    if (!libraryFillPrompt()) return {};
+    return PromptTemplateParser::variables(libraryFillPrompt()->text);
 }

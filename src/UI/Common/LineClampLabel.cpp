@@ -1,0 +1,115 @@
+#include "UI/Common/LineClampLabel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+QTextOption wrapping() {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Leading edge of the view, also for a right-to-left text (as the one-line labels beside it).
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    return option;
+}
+} // namespace
+
+LineClampLabel::LineClampLabel(const QFont& font, Theme::Tint tint, int maxLines, QWidget* parent)
+    : QWidget(parent), m_tint(tint), m_maxLines(std::max(1, maxLines)) {
+    setFont(font);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineClampLabel::setTextIfChanged(const QString& text) {
+    if (text == m_text) return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void LineClampLabel::setTint(Theme::Tint tint) {
+    if (tint.role == m_tint.role && tint.opacity == m_tint.opacity) return;
+    m_tint = tint;
+    update();
+}
+
+LineClampLabel::Lines LineClampLabel::measure(int width) const {
+    if (m_text.isEmpty() || width <= 0) return {m_text.isEmpty() ? 0 : 1, false};
+    QTextLayout layout(m_text, font());
+    layout.setTextOption(wrapping());
+    layout.beginLayout();
+    Lines lines;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.count == m_maxLines) {
+            lines.elided = true;
+            break;
+        }
+        ++lines.count;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int LineClampLabel::lineCount(int width) const { return measure(width).count; }
+bool LineClampLabel::isElided(int width) const { return measure(width).elided; }
+
+int LineClampLabel::heightForWidth(int width) const {
+    const QFontMetricsF metrics(font());
+    const int lines = std::max(1, measure(width).count);
+    return int(std::ceil(metrics.height() + (lines - 1) * metrics.lineSpacing()));
+}
+
+QSize LineClampLabel::sizeHint() const {
+    const QFontMetricsF metrics(font());
+    // As wide as the first line would be; the layout gives the row's width.
+    const int wide = int(std::ceil(metrics.horizontalAdvance(m_text.left(200)))) + 1;
+    return QSize(std::min(wide, 400), heightForWidth(std::min(wide, 400)));
+}
+
+QSize LineClampLabel::minimumSizeHint() const { return QSize(0, QFontMetrics(font()).height()); }
+
+void LineClampLabel::paintEvent(QPaintEvent*) {
+    if (m_text.isEmpty()) return;
+    QPainter painter(this);
+    painter.setPen(Theme::color(palette(), m_tint));
+    const int width = this->width();
+    QTextLayout layout(m_text, font());
+    layout.setTextOption(wrapping());
+    layout.beginLayout();
+    QList<QTextLine> lines;
+    qreal y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        lines.append(line);
+        if (lines.size() > m_maxLines) break;
+    }
+    layout.endLayout();
+    const bool elided = lines.size() > m_maxLines;
+    const int shown = std::min<int>(int(lines.size()), m_maxLines);
+    for (int i = 0; i < shown; ++i) {
+        const QTextLine& line = lines[i];
+        if (elided && i == shown - 1) {
+            // The rest of the text on one line, cut with an ellipsis.
+            QString rest = m_text.mid(line.textStart());
+            rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QString cut = QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width);
+            painter.setFont(font());
+            painter.drawText(QRectF(0, line.y(), width, line.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                             cut);
+        } else {
+            line.draw(&painter, QPointF(0, 0));
+        }
+    }
+}
