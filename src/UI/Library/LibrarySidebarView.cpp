@@ -57,7 +57,7 @@ void LibrarySidebarButton::setSelected(bool selected) {
 
 QSize LibrarySidebarButton::sizeHint() const {
     const int line = std::max(QFontMetrics(titleFont()).height(), symbolSize);
-    return QSize(LibrarySidebarView::width - 20, line + 2 * padding);
+    return QSize(LibrarySidebarView::fixedWidth - 20, line + 2 * padding);
 }
 
 QSize LibrarySidebarButton::minimumSizeHint() const { return QSize(60, sizeHint().height()); }
@@ -106,7 +106,7 @@ void LibrarySidebarButton::paintEvent(QPaintEvent*) {
 }
 
 LibrarySidebarView::LibrarySidebarView(PickerViewState& picker, QWidget* parent) : QWidget(parent), m_picker(picker) {
-    setFixedWidth(width);
+    setFixedWidth(fixedWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_scroll = new QScrollArea();

@@ -64,7 +64,7 @@ public:
     // What the context menu's "Share Category" does for the entry.
     void shareFromContextMenu(const LibraryFilter& filter);
 
-    static constexpr int width = 158;
+    static constexpr int fixedWidth = 158;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
