@@ -2,6 +2,7 @@
 // 1,000 characters with a few placeholders, 50 categories, 20 recent ids) and 2,000 skills, for a
 // four-letter query, a query with a space and the empty query. Each case runs the cached ranking
 // and the plain one (every field lowercased on every call) and reports the median per query.
+#include "GeneratedLibrary.h"
 #include "Utilities/PromptSearchRanker.h"
 #include "Utilities/SkillSearchRanker.h"
 
@@ -11,112 +12,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 namespace {
 
-const char* const kWords[] = {
-    "the", "and", "for", "with", "report", "email", "mail", "summary", "draft", "review", "meeting", "notes",
-    "customer", "reply", "polite", "formal", "brief", "translate", "english", "german", "french", "code",
-    "function", "refactor", "explain", "bug", "test", "release", "plan", "weekly", "status", "update",
-    "project", "budget", "invoice", "thanks", "please", "schedule", "call", "follow", "up", "agenda",
-    "outline", "blog", "post", "tweet", "thread", "title", "headline", "abstract", "paper", "research",
-    "data", "table", "chart", "analysis", "risk", "legal", "contract", "clause", "privacy", "policy",
-    "support", "ticket", "answer", "question", "interview", "hiring", "candidate", "offer", "team", "goal",
-    "quarter", "review", "feedback", "product", "feature", "roadmap", "launch", "market", "sales", "lead",
-    "prompt", "style", "tone", "concise", "detailed", "bullet", "list", "steps", "example", "context",
-    "audience", "reader", "writer", "editor", "grammar", "spelling", "rewrite", "shorten", "expand",
-    "message", "letter", "apology", "request", "approval", "deadline", "priority", "task", "issue",
-    "commit", "branch", "merge", "deploy", "server", "client", "database", "query", "index", "cache",
-    "design", "layout", "color", "font", "image", "caption", "video", "script", "scene", "story",
-    "character", "dialogue", "poem", "song", "lyrics", "recipe", "travel", "itinerary", "hotel", "flight",
-    "Straße", "café", "naïve", "résumé", "Ångström", "日本語", "über", "mañana"};
-constexpr int kWordCount = int(sizeof(kWords) / sizeof(kWords[0]));
-
-struct Library {
-    QList<PromptItem> prompts;
-    QHash<QString, PromptCategory> categories;
-    QStringList recentPromptIDs;
-    QList<SkillItem> skills;
-    QStringList recentSkillIDs;
-};
-
-// A vocabulary of the words above and 3,000 made-up ones, drawn with a Zipf-like frequency,
-// so that a four-letter query matches some of the library rather than nearly all of it.
-const QStringList& vocabulary() {
-    static const QStringList list = [] {
-        const char* const syllables[] = {"ka", "ro", "mi", "ten", "sul", "bra", "vo", "lin", "qua", "per", "dos",
-                                         "fe", "gur", "ni", "sto", "hal", "ze", "wy", "tor", "ban", "cu", "lep"};
-        std::mt19937 rng(99);
-        QStringList made;
-        while (made.size() < 3000) {
-            QString w;
-            const int count = 2 + int(rng() % 3);
-            for (int k = 0; k < count; ++k) w += QString::fromLatin1(syllables[rng() % std::size(syllables)]);
-            made.append(w);
-        }
-        QStringList all;
-        for (int i = 0, r = 0; i < made.size(); ++i) {
-            if (i % 20 == 0 && r < kWordCount) all.append(QString::fromUtf8(kWords[r++]));
-            all.append(made[i]);
-        }
-        return all;
-    }();
-    return list;
-}
-
-QString words(std::mt19937& rng, int minChars) {
-    const QStringList& vocab = vocabulary();
-    std::vector<double> weights(size_t(vocab.size()));
-    for (size_t r = 0; r < weights.size(); ++r) weights[r] = 1.0 / double(r + 1);
-    static std::discrete_distribution<int> pick(weights.begin(), weights.end());
-    QString s;
-    while (s.size() < minChars) {
-        if (!s.isEmpty()) s += QLatin1Char(' ');
-        QString w = vocab[pick(rng)];
-        if (rng() % 7 == 0) w[0] = w[0].toUpper();
-        s += w;
-    }
-    return s;
-}
-
-QString body(std::mt19937& rng, int chars) {
-    QString s = words(rng, chars);
-    for (int k = 0; k < 3; ++k) {
-        const qsizetype at = s.indexOf(QLatin1Char(' '), qsizetype(rng() % quint32(s.size())));
-        if (at > 0) s.insert(at, QStringLiteral(" {{%1}}").arg(vocabulary()[rng() % 200]));
-    }
-    return s;
-}
-
-Library makeLibrary(unsigned seed) {
-    std::mt19937 rng(seed);
-    Library lib;
-    for (int c = 0; c < 50; ++c) {
-        const QString id = QStringLiteral("cat-%1").arg(c);
-        lib.categories.insert(id, PromptCategory{id, words(rng, 10), QStringLiteral("#336699"), c % 7, std::nullopt});
-    }
-    for (int i = 0; i < 10000; ++i)
-        lib.prompts.append(PromptItem{QStringLiteral("prompt-%1").arg(i), words(rng, 36), body(rng, 990),
-                                      QStringLiteral("cat-%1").arg(rng() % 50), qint64(rng() % 20),
-                                      QDateTime::fromSecsSinceEpoch(1700000000 + i, Qt::UTC)});
-    for (int r = 0; r < 20; ++r) lib.recentPromptIDs.append(QStringLiteral("prompt-%1").arg(rng() % 10000));
-    for (int i = 0; i < 2000; ++i) {
-        std::optional<QString> file;
-        if (i % 2 == 0) file = words(rng, 8).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".md");
-        lib.skills.append(SkillItem{QStringLiteral("skill-%1").arg(i), words(rng, 36), words(rng, 1500), file,
-                                    qint64(rng() % 20), std::nullopt});
-    }
-    for (int r = 0; r < 20; ++r) lib.recentSkillIDs.append(QStringLiteral("skill-%1").arg(rng() % 2000));
-    return lib;
-}
+using GeneratedLibrary::Library;
 
 const Library& library() {
-    static const Library lib = makeLibrary(20240601);
+    static const Library lib = GeneratedLibrary::make(20240601);
     return lib;
 }
 const Library& otherLibrary() {
-    static const Library lib = makeLibrary(7);
+    static const Library lib = GeneratedLibrary::make(7);
     return lib;
 }
 

@@ -53,23 +53,24 @@ void LazyRowList::setSpacing(int spacing) {
 }
 
 void LazyRowList::setRows(const QStringList& keys) {
-    // Keys are made unique: a second row under one key (two items with one id) is a row of its own.
-    m_keys = keys;
-    QSet<QString> seen;
-    seen.reserve(keys.size());
-    for (QString& key : m_keys) {
-        if (seen.contains(key)) {
-            const QString base = key;
-            for (int n = 2; seen.contains(key); ++n) key = base + QLatin1Char('#') + QString::number(n);
-        }
-        seen.insert(key);
+    if (keys == m_givenKeys) {
+        // The same rows (a re-render): only their contents may have changed.
+        updateRows();
+        return;
     }
+    m_givenKeys = keys;
+    // Keys are made unique: a second row under one key (two items with one id) is a row of its
+    // own. The index of every key serves the built rows below.
+    m_keys = keys;
     QHash<QString, int> indexOf;
-    indexOf.reserve(m_rows.size());
-    if (!m_rows.isEmpty()) {
-        const QSet<QString> built(m_rows.keyBegin(), m_rows.keyEnd());
-        for (int i = 0; i < m_keys.size(); ++i)
-            if (built.contains(m_keys[i])) indexOf.insert(m_keys[i], i);
+    indexOf.reserve(keys.size());
+    for (int i = 0; i < m_keys.size(); ++i) {
+        QString& key = m_keys[i];
+        if (indexOf.contains(key)) {
+            const QString base = key;
+            for (int n = 2; indexOf.contains(key); ++n) key = base + QLatin1Char('#') + QString::number(n);
+        }
+        indexOf.insert(key, i);
     }
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         const auto found = indexOf.constFind(it.key());
@@ -86,10 +87,9 @@ void LazyRowList::setRows(const QStringList& keys) {
 }
 
 void LazyRowList::updateRows() {
-    QHash<QString, int> indexOf;
-    for (int i = 0; i < m_keys.size() && indexOf.size() < m_rows.size(); ++i)
-        if (m_rows.contains(m_keys[i])) indexOf.insert(m_keys[i], i);
-    for (auto it = indexOf.cbegin(); it != indexOf.cend(); ++it) m_update(m_rows.value(it.key()), it.value());
+    // The built rows are the ones the last layout placed.
+    for (int i = m_shownFirst; i < m_shownEnd && i < int(m_keys.size()); ++i)
+        if (QWidget* row = m_rows.value(m_keys[i])) m_update(row, i);
     layoutRows();
 }
 
@@ -181,8 +181,10 @@ void LazyRowList::layoutRows() {
 
     QSet<QString> shown;
     const int n = int(m_keys.size());
+    m_shownFirst = m_shownEnd = 0;
     if (n > 0) {
         int index = indexAt(y - overscan);
+        m_shownFirst = index;
         int top = rowTop(index);
         while (index < n && top < y + viewHeight + overscan) {
             const QString& key = m_keys[index];
@@ -207,6 +209,7 @@ void LazyRowList::layoutRows() {
             top += h + m_spacing;
             ++index;
         }
+        m_shownEnd = index;
     }
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (shown.contains(it.key())) {

@@ -72,6 +72,7 @@ private:
     int m_headerHeight = 0;
     QMargins m_margins;
     int m_spacing = 0;
+    QStringList m_givenKeys;
     QStringList m_keys;
     // Height of each row, and a Fenwick tree of height plus spacing for offsets in log time.
     std::vector<int> m_heights;
@@ -79,5 +80,7 @@ private:
     QHash<QString, int> m_measured;
     int m_estimate = 0;
     QHash<QString, QWidget*> m_rows;
+    int m_shownFirst = 0;
+    int m_shownEnd = 0;
     bool m_laying = false;
 };

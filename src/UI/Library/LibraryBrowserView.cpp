@@ -149,6 +149,7 @@ void LibraryBrowserView::render() {
     }
     m_count->setTextIfChanged(PickerViewState::itemCountText(results.size()));
     m_overlay->render();
+    Q_EMIT rendered();
 }
 
 void LibraryBrowserView::renderCategoryShare() {

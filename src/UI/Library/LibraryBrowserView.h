@@ -47,6 +47,10 @@ public:
     // Renders now (tests, and the first showing).
     void renderNow() { m_observer.renderNow(); }
 
+Q_SIGNALS:
+    // A render has brought every piece up to the state (the benchmark times up to the paint after it).
+    void rendered();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -21,6 +21,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -297,13 +298,18 @@ void MenuBarPickerView::applyMask() {
     top->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
-void MenuBarPickerView::paintEvent(QPaintEvent*) {
+void MenuBarPickerView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme::Table& t = Theme::table();
     const QRectF area(rect());
     const bool translucent = Theme::isTranslucent(this);
-    painter.setClipPath(Theme::roundedPath(area, t.panelCornerRadius));
+    // The rounded clip only where the update reaches a corner: a clip path is the costly part of
+    // repainting the middle of the panel (a list that scrolls or changes).
+    const qreal r = t.panelCornerRadius;
+    const QRectF dirty(event->rect());
+    const bool clearOfCorners = area.adjusted(r, 0, -r, 0).contains(dirty) || area.adjusted(0, r, 0, -r).contains(dirty);
+    if (!clearOfCorners) painter.setClipPath(Theme::roundedPath(area, r));
     if (translucent) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(area, Theme::material(palette(), Theme::Material::ultraThin, translucent));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

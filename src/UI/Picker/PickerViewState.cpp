@@ -101,22 +101,30 @@ QList<PickerResult> PickerViewState::libraryResults() const {
     const QString text = libraryQuery().trimmed();
     const LibraryFilter filter = libraryFilter();
     const PromptLibraryProviding& library = m_appState.libraryStore();
-    QList<PickerResult> results;
+    QList<PromptItem> prompts;
     if (filter.includesPrompts()) {
-        QList<PromptItem> prompts = library.currentPrompts();
-        if (filter.kind() == LibraryFilter::Kind::category)
-            prompts.removeIf([&](const PromptItem& p) { return p.categoryID != filter.categoryID(); });
+        prompts = library.currentPrompts();
+        if (filter.kind() == LibraryFilter::Kind::category) {
+            // The category's prompts copied out, rather than the whole list copied and thinned.
+            QList<PromptItem> kept;
+            for (const PromptItem& p : std::as_const(prompts))
+                if (p.categoryID == filter.categoryID()) kept.append(p);
+            prompts = std::move(kept);
+        }
         if (!text.isEmpty())
             prompts = PromptSearchRanker::rankedPrompts(text, prompts, m_appState.categoriesByID(),
                                                         m_appState.recents().recentIDs(), std::nullopt);
-        for (PromptItem& prompt : prompts) results.append(PickerResult::prompt(std::move(prompt)));
     }
+    QList<SkillItem> skills;
     if (filter.includesSkills()) {
-        QList<SkillItem> skills = library.currentSkills();
+        skills = library.currentSkills();
         if (!text.isEmpty())
             skills = SkillSearchRanker::rankedSkills(text, skills, m_appState.recents().recentSkillIDs());
-        for (SkillItem& skill : skills) results.append(PickerResult::skill(std::move(skill)));
     }
+    QList<PickerResult> results;
+    results.reserve(prompts.size() + skills.size());
+    for (const PromptItem& prompt : std::as_const(prompts)) results.append(PickerResult::prompt(prompt));
+    for (const SkillItem& skill : std::as_const(skills)) results.append(PickerResult::skill(skill));
     return results;
 }
 
