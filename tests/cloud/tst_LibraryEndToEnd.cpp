@@ -3,10 +3,8 @@
 // identity service the emulator's), the library synced from Firestore, a prompt shared from its
 // row (the link is on the clipboard as other applications read it, the public document exists)
 // and a prompt with placeholders copied through Fill & Copy.
-#include "Services/Account/AuthService.h"
 #include "Services/Library/FirestoreRESTClient.h"
 #include "Services/Library/LibraryStore.h"
-#include "Services/Local/UserDefaults.h"
 #include "System/linux/LinuxSystem.h"
 #include "UI/Common/ShareButton.h"
 #include "UI/Common/MaterialLineEdit.h"
@@ -15,28 +13,20 @@
 #include "UI/Library/LibraryResultsPane.h"
 #include "UI/Library/LibraryRowView.h"
 #include "support/AppStateFixture.h"
-#include "support/AuthTestSupport.h"
-#include "support/AwaitTask.h"
 #include "support/DesktopClipboard.h"
+#include "support/EmulatorSession.h"
 #include "support/EmulatorREST.h"
-#include "support/FakeSecureStore.h"
-#include "support/FakeWebAuthentication.h"
-#include "support/PathStubHTTPServer.h"
-#include "support/TestSupport.h"
 
 #include "UI/Picker/MenuBarPickerView.h"
 #include "UI/Picker/PickerViewState.h"
 
 #include <QApplication>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
-#include <QWindow>
 
 namespace {
-const QString scheme = QStringLiteral("com.googleusercontent.apps.library-e2e");
 const QString libraryID = QStringLiteral("kestavine-test");
 QJsonObject str(const QString& s) { return {{QStringLiteral("stringValue"), s}}; }
 
@@ -74,31 +64,9 @@ void tst_LibraryEndToEnd::initTestCase() {
 
 void tst_LibraryEndToEnd::shareAPromptAndFillAndCopyAnother() {
     // The account: the real service, signed in through the web sheet.
-    PathStubHTTPServer google;
-    auto web = std::make_shared<FakeWebAuthenticationFactory>();
-    UserDefaults defaults(TestSupport::freshDirectory() + QStringLiteral("/defaults.json"));
-    AuthService::Configuration c;
-    c.apiKey = QStringLiteral("fake-api-key");
-    c.clientID = QStringLiteral("library-e2e.apps.googleusercontent.com");
-    c.reversedClientID = scheme;
-    c.isConfigured = true;
-    c.endpoints.authorization = google.baseURL();
-    c.endpoints.token = google.baseURL();
-    c.endpoints.identity = AuthTestSupport::emulatorBase(QStringLiteral("/identitytoolkit.googleapis.com"));
-    c.endpoints.secureToken = AuthTestSupport::emulatorBase(QStringLiteral("/securetoken.googleapis.com"));
-    AuthService::Dependencies d;
-    d.secureStore = std::make_shared<FakeSecureStore>();
-    d.defaults = &defaults;
-    d.webAuthentication = web;
-    auto account = std::make_shared<AuthService>(c, d);
-    QWindow window;
-    const QString idToken = AuthTestSupport::unsignedGoogleIDToken(QStringLiteral("google-library-1"),
-                                                                   QStringLiteral("lin@example.com"), QStringLiteral("Lin"));
-    google.enqueueJson(QStringLiteral("/token"),
-                       QJsonDocument(QJsonObject{{"access_token", "ya29.x"}, {"id_token", idToken}}).toJson());
-    auto signIn = account->signIn(&window);
-    web->last()->complete(scheme + ":/oauthredirect?state=" + web->last()->state() + "&code=c");
-    TestSupport::await(std::move(signIn));
+    EmulatorSession session;
+    session.signIn(QStringLiteral("google-library-1"), QStringLiteral("lin@example.com"), QStringLiteral("Lin"));
+    const std::shared_ptr<AuthService> account = session.service;
     QVERIFY2(account->currentUser.get(), qPrintable(account->authErrorMessage.get().value_or(QString())));
     const QString uid = account->currentUser.get()->uid;
 

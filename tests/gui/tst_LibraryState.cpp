@@ -23,10 +23,10 @@ private Q_SLOTS:
     void previewOfAMegabyteLooksAtItsHead();
     void libraryCopy_data();
     void libraryCopy();
-    void fillAndCopyStartsEmptyEachTime();
+    void fillClosesWithoutCopying_data();
+    void fillClosesWithoutCopying();
     void rowActions_data();
     void rowActions();
-    void fillOfAPromptThatIsGoneCopiesNothing();
     void quitIsTheReplaceableAction();
 };
 
@@ -252,7 +252,15 @@ void tst_LibraryState::libraryCopy() {
     QCOMPARE(f.dismissed, 0);
 }
 
-void tst_LibraryState::fillAndCopyStartsEmptyEachTime() {
+void tst_LibraryState::fillClosesWithoutCopying_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("dismissed (backdrop, close, Cancel, Escape)") << "dismiss";
+    QTest::newRow("Copy after a refresh took the prompt away") << "removed";
+    QTest::newRow("Copy after a sign-out") << "signed out";
+}
+
+void tst_LibraryState::fillClosesWithoutCopying() {
+    QFETCH(QString, way);
     AppStateFixture f;
     f.library->promptList = {prompt(QStringLiteral("p1"), QStringLiteral("To {{who}}"))};
     AppState& state = f.make();
@@ -260,16 +268,21 @@ void tst_LibraryState::fillAndCopyStartsEmptyEachTime() {
     PickerViewState picker(state);
     picker.copyPromptFromLibrary(f.library->promptList[0]);
     picker.setLibraryFillValue(QStringLiteral("who"), QStringLiteral("Ada"));
-    picker.dismissLibraryFill();
+    if (way == QLatin1String("dismiss")) picker.dismissLibraryFill();
+    if (way == QLatin1String("removed")) f.library->promptList.clear();
+    if (way == QLatin1String("signed out")) f.account->signOut();
+    if (way != QLatin1String("dismiss")) picker.confirmLibraryFillCopy();
     QVERIFY(!picker.libraryFillPrompt());
+    QVERIFY(picker.libraryFillValues().isEmpty());
     QCOMPARE(f.clipboardWrites(), 0);
     QVERIFY(!state.lastInsertionResult());
-    picker.copyPromptFromLibrary(f.library->promptList[0]);
-    QCOMPARE(picker.libraryFillValues().value(QStringLiteral("who"), QStringLiteral("missing")), QString());
-    // Confirming with nothing open does nothing.
-    picker.dismissLibraryFill();
+    // Confirming with nothing open does nothing; reopened, the values start empty.
     picker.confirmLibraryFillCopy();
     QCOMPARE(f.clipboardWrites(), 0);
+    if (way == QLatin1String("dismiss")) {
+        picker.copyPromptFromLibrary(f.library->promptList[0]);
+        QCOMPARE(picker.libraryFillValues().value(QStringLiteral("who"), QStringLiteral("missing")), QString());
+    }
 }
 
 void tst_LibraryState::rowActions_data() {
@@ -338,21 +351,6 @@ void tst_LibraryState::rowActions() {
         QVERIFY(!picker.libraryFillPrompt());
         QVERIFY(!picker.sharingTargetID());
     }
-}
-
-void tst_LibraryState::fillOfAPromptThatIsGoneCopiesNothing() {
-    AppStateFixture f;
-    f.library->promptList = {prompt(QStringLiteral("p1"), QStringLiteral("To {{who}}"))};
-    AppState& state = f.make();
-    f.signIn();
-    PickerViewState picker(state);
-    picker.copyPromptFromLibrary(f.library->promptList[0]);
-    picker.setLibraryFillValue(QStringLiteral("who"), QStringLiteral("Ada"));
-    f.library->promptList.clear();
-    picker.confirmLibraryFillCopy();
-    QVERIFY(!picker.libraryFillPrompt());
-    QCOMPARE(f.clipboardWrites(), 0);
-    QVERIFY(!state.lastInsertionResult());
 }
 
 void tst_LibraryState::quitIsTheReplaceableAction() {

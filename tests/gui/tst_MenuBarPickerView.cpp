@@ -1,4 +1,4 @@
-#include "support/AppStateFixture.h"
+#include "support/PanelFixture.h"
 
 #include "UI/Common/ShareConfirmationBannerView.h"
 #include "UI/Common/SymbolButton.h"
@@ -47,30 +47,8 @@ private Q_SLOTS:
 
 namespace {
 
-struct Panel {
-    AppStateFixture f;
-    AppState* state = nullptr;
-    std::unique_ptr<MenuBarPickerView> view;
-
-    explicit Panel(bool signedIn = true, bool configured = true) {
-        state = &f.make(configured);
-        if (signedIn) f.signIn();
-        view = std::make_unique<MenuBarPickerView>(*state);
-    }
-    void show() {
-        view->show();
-        QApplication::setActiveWindow(view.get());
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        settle();
-    }
-    // Runs the queued renders and the tasks due now.
-    void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            f.settle();
-        }
-    }
-    PickerViewState& picker() { return view->state(); }
+struct Panel : PanelFixture {
+    explicit Panel(bool signedIn = true, bool configured = true) { build(signedIn, configured); }
     int routeIndex() { return view->routeStack()->currentIndex(); }
 };
 

@@ -1,23 +1,12 @@
 #pragma once
 
-#include "support/AppStateFixture.h"
+#include "support/PanelFixture.h"
 
-#include "UI/Picker/MenuBarPickerView.h"
-#include "UI/Picker/PickerViewState.h"
-
-#include <QApplication>
-#include <QTest>
-
-#include <memory>
 
 // The picker panel on its library route over a small library held by the fake store: two
 // categories ("Writing" with two prompts, "Code" with one), one prompt whose category is gone,
 // and two skills. Tests change `f.library`'s lists and call refresh() as a sync would.
-struct LibraryFixture {
-    AppStateFixture f;
-    AppState* state = nullptr;
-    std::unique_ptr<MenuBarPickerView> view;
-
+struct LibraryFixture : PanelFixture {
     static PromptCategory category(const QString& id, const QString& name, qint64 order = 0) {
         return PromptCategory{id, name, std::nullopt, order, std::nullopt};
     }
@@ -53,39 +42,22 @@ struct LibraryFixture {
     // A signed-in user with both permissions and a captured text field unless told otherwise.
     explicit LibraryFixture(bool signedIn = true, bool ready = true) {
         fillSmallLibrary();
-        state = &f.make();
-        if (signedIn) f.signIn();
+        build(signedIn);
         if (ready)
             state->focusedTarget = std::make_shared<FocusedTarget>(
                 4242, QStringLiteral("org.example.Editor"), QStringLiteral("Editor"), f.editor, nullptr,
                 QStringLiteral("AXTextField"), std::nullopt, f.time->now());
-        view = std::make_unique<MenuBarPickerView>(*state);
         view->state().quitAction = [this] { ++quits; };
         view->state().route = PickerPanelRoute::library;
     }
     ~LibraryFixture() { view.reset(); }
 
-    void show() {
-        view->show();
-        QApplication::setActiveWindow(view.get());
-        QVERIFY(QTest::qWaitForWindowActive(view.get()));
-        settle();
-    }
-    // Runs the queued renders and the tasks due now.
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            QApplication::processEvents();
-            f.settle();
-        }
-        QApplication::processEvents();
-    }
     // A sync brought new lists.
     void refresh() {
         f.library->announce();
         settle();
     }
 
-    PickerViewState& picker() { return view->state(); }
     LibraryBrowserView* library() { return view->libraryView(); }
 
     int quits = 0;

@@ -1,5 +1,6 @@
 #include "UI/Common/LineClampLabel.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -28,6 +29,7 @@ LineClampLabel::LineClampLabel(const QFont& font, Theme::Tint tint, int maxLines
 void LineClampLabel::setTextIfChanged(const QString& text) {
     if (text == m_text) return;
     m_text = text;
+    m_measuredWidth = -1;
     updateGeometry();
     update();
 }
@@ -38,8 +40,14 @@ void LineClampLabel::setTint(Theme::Tint tint) {
     update();
 }
 
+void LineClampLabel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) m_measuredWidth = -1;
+}
+
 LineClampLabel::Lines LineClampLabel::measure(int width) const {
     if (m_text.isEmpty() || width <= 0) return {m_text.isEmpty() ? 0 : 1, false};
+    if (width == m_measuredWidth) return m_measured;
     QTextLayout layout(m_text, font());
     layout.setTextOption(wrapping());
     layout.beginLayout();
@@ -55,6 +63,8 @@ LineClampLabel::Lines LineClampLabel::measure(int width) const {
         ++lines.count;
     }
     layout.endLayout();
+    m_measuredWidth = width;
+    m_measured = lines;
     return lines;
 }
 
@@ -68,10 +78,8 @@ int LineClampLabel::heightForWidth(int width) const {
 }
 
 QSize LineClampLabel::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    // As wide as the first line would be; the layout gives the row's width.
-    const int wide = int(std::ceil(metrics.horizontalAdvance(m_text.left(200)))) + 1;
-    return QSize(std::min(wide, 400), heightForWidth(std::min(wide, 400)));
+    // The layout gives the row's width; the hint asks only for one line's height.
+    return QSize(200, QFontMetrics(font()).height());
 }
 
 QSize LineClampLabel::minimumSizeHint() const { return QSize(0, QFontMetrics(font()).height()); }

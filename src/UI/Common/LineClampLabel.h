@@ -26,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Lines {
@@ -35,6 +36,9 @@ private:
     Lines measure(int width) const;
 
     QString m_text;
+    // The last measure: layouts ask for the height at one width many times per pass.
+    mutable int m_measuredWidth = -1;
+    mutable Lines m_measured;
     Theme::Tint m_tint;
     int m_maxLines;
 };

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -75,4 +76,16 @@ void ThinScrollBar::mouseReleaseEvent(QMouseEvent* event) {
     setSliderDown(false);
     update();
     event->accept();
+}
+
+QScrollArea* clearScrollArea(QWidget* content, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    ThinScrollBar::install(area);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    area->setWidget(content);
+    return area;
 }

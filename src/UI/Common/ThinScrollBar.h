@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+class QScrollArea;
+
 // A slim vertical scroll indicator in the style of the panel: a rounded handle in the secondary
 // colour on a clear track, no arrow buttons. Dragging the handle scrolls; a click beside it moves
 // by a page. `install()` puts one on a scroll area.
@@ -26,3 +28,7 @@ private:
 
     int m_grab = -1; // the pointer's offset into the handle while dragging
 };
+
+// A scroll area that shows only `content` on the panel's own background: no frame, no fill, no
+// horizontal bar, the thin indicator; the content is as wide as the area.
+QScrollArea* clearScrollArea(QWidget* content, QWidget* parent = nullptr);

@@ -57,19 +57,12 @@ LibraryFillOverlay::LibraryFillOverlay(PickerViewState& picker, QWidget* parent)
     connect(m_close, &QToolButton::clicked, this, [this] { m_picker.dismissLibraryFill(); });
 
     // The fields scroll when a prompt has more placeholders than the panel has room for.
-    m_scroll = new QScrollArea();
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    ThinScrollBar::install(m_scroll);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setMinimumHeight(40);
     m_fieldsBox = new QWidget();
-    m_fieldsBox->setAutoFillBackground(false);
     m_fieldsLayout = new QVBoxLayout(m_fieldsBox);
     m_fieldsLayout->setContentsMargins(0, 0, 0, 0);
     m_fieldsLayout->setSpacing(10);
-    m_scroll->setWidget(m_fieldsBox);
+    m_scroll = clearScrollArea(m_fieldsBox);
+    m_scroll->setMinimumHeight(40);
     column->addWidget(m_scroll, 1);
 
     auto* buttons = new QHBoxLayout();

@@ -109,14 +109,7 @@ LibrarySidebarView::LibrarySidebarView(PickerViewState& picker, QWidget* parent)
     setFixedWidth(fixedWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea();
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    ThinScrollBar::install(m_scroll);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget();
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(10, 10, 10, 10);
     m_column->setSpacing(6);
@@ -138,7 +131,7 @@ LibrarySidebarView::LibrarySidebarView(PickerViewState& picker, QWidget* parent)
     m_heading->setContentsMargins(8, 10, 8, 0);
     m_column->addWidget(m_heading);
     m_column->addStretch(1);
-    m_scroll->setWidget(content);
+    m_scroll = clearScrollArea(content);
     outer->addWidget(m_scroll);
 }
 

@@ -241,10 +241,17 @@ int PickerViewState::LibraryCounts::count(const LibraryFilter& filter) const {
 
 PickerViewState::LibraryCounts PickerViewState::libraryCounts() const {
     const QList<PromptItem> prompts = m_appState.libraryStore().currentPrompts();
+    const QList<SkillItem> skills = m_appState.libraryStore().currentSkills();
+    const bool unchanged = m_counts && prompts.constData() == m_countedPrompts.constData() &&
+                           prompts.size() == m_countedPrompts.size() && skills.size() == m_countedSkills.size();
+    if (unchanged) return *m_counts;
     LibraryCounts counts;
     counts.prompts = int(prompts.size());
-    counts.skills = int(m_appState.libraryStore().currentSkills().size());
+    counts.skills = int(skills.size());
     for (const PromptItem& prompt : prompts) ++counts.promptsByCategory[prompt.categoryID];
+    m_countedPrompts = prompts;
+    m_countedSkills = skills;
+    m_counts = counts;
     return counts;
 }
 
@@ -275,26 +282,23 @@ std::optional<SkillItem> PickerViewState::librarySkill(const QString& id) const 
 
 bool PickerViewState::insertPromptAsWritten(const PromptItem& prompt) {
     const auto current = libraryPrompt(prompt.id);
-    if (!current) return false;
-    m_appState.selectedPromptID = current->id;
-    m_appState.insertRaw(*current);
-    return true;
+    if (current) {
+        m_appState.selectedPromptID = current->id;
+        m_appState.insertRaw(*current);
+    }
+    return current.has_value();
 }
 
-bool PickerViewState::copySkill(const SkillItem& skill) {
-    const auto current = librarySkill(skill.id);
-    if (!current) return false;
-    m_appState.selectedSkillID = current->id;
-    m_appState.copy(*current);
-    return true;
-}
+bool PickerViewState::copySkill(const SkillItem& skill) { return actOnSkill(skill, &AppState::copy); }
+bool PickerViewState::insertSkill(const SkillItem& skill) { return actOnSkill(skill, &AppState::use); }
 
-bool PickerViewState::insertSkill(const SkillItem& skill) {
+bool PickerViewState::actOnSkill(const SkillItem& skill, void (AppState::*action)(const SkillItem&)) {
     const auto current = librarySkill(skill.id);
-    if (!current) return false;
-    m_appState.selectedSkillID = current->id;
-    m_appState.use(*current);
-    return true;
+    if (current) {
+        m_appState.selectedSkillID = current->id;
+        (m_appState.*action)(*current);
+    }
+    return current.has_value();
 }
 
 bool PickerViewState::shareResult(const PickerResult& result) {

@@ -131,5 +131,14 @@ public:
     static constexpr int sectionLimit = 6;
 
 private:
+    // The last counts and the lists they were counted from (held, so their data cannot be reused
+    // by another list while they are compared): a render whose lists did not change reuses them.
+    mutable QList<PromptItem> m_countedPrompts;
+    mutable QList<SkillItem> m_countedSkills;
+    mutable std::optional<LibraryCounts> m_counts;
+
+    // Writes the selection and runs the hub's action on the library's current version of the skill.
+    bool actOnSkill(const SkillItem& skill, void (AppState::*action)(const SkillItem&));
+
     AppState& m_appState;
 };
