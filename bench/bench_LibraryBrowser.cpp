@@ -162,7 +162,11 @@ int main(int argc, char** argv) {
     PickerViewState& picker = view.state();
     picker.libraryFilter = LibraryFilter::all();
     picker.libraryQuery = QString();
-    std::printf("%-44s %7.3f ms per render\n", "counts of 3 + 50 entries (one walk)", timed([&] { (void)picker.libraryCounts(); }, 50));
+    // A state of its own each time: the counts are walked afresh, not reused from the last render.
+    std::printf("%-44s %7.3f ms per render\n", "counts of 3 + 50 entries (one walk)",
+                timed([&] { (void)PickerViewState(state).libraryCounts(); }, 50));
+    std::printf("%-44s %7.3f ms per render\n", "counts, lists unchanged since the last render",
+                timed([&] { (void)picker.libraryCounts(); }, 50));
     std::printf("%-44s %7.3f ms per render\n", "list for All, empty search", timed([&] { (void)picker.libraryResults(); }, 50));
     picker.libraryQuery = QStringLiteral("meeting");
     std::printf("%-44s %7.3f ms per render\n", "list for All, \"meeting\"", timed([&] { (void)picker.libraryResults(); }, 20));

@@ -48,21 +48,25 @@ void LineClampLabel::changeEvent(QEvent* event) {
 LineClampLabel::Lines LineClampLabel::measure(int width) const {
     if (m_text.isEmpty() || width <= 0) return {m_text.isEmpty() ? 0 : 1, false};
     if (width == m_measuredWidth) return m_measured;
-    QTextLayout layout(m_text, font());
-    layout.setTextOption(wrapping());
-    layout.beginLayout();
+    // Laid out once per text and width, for the measure and for the paint.
+    m_layout = std::make_unique<QTextLayout>(m_text, font());
+    m_layout->setTextOption(wrapping());
+    m_layout->beginLayout();
     Lines lines;
+    qreal y = 0;
     for (;;) {
-        QTextLine line = layout.createLine();
+        QTextLine line = m_layout->createLine();
         if (!line.isValid()) break;
         line.setLineWidth(width);
         if (lines.count == m_maxLines) {
             lines.elided = true;
             break;
         }
+        line.setPosition(QPointF(0, y));
+        y += line.height();
         ++lines.count;
     }
-    layout.endLayout();
+    m_layout->endLayout();
     m_measuredWidth = width;
     m_measured = lines;
     return lines;
@@ -86,36 +90,20 @@ QSize LineClampLabel::minimumSizeHint() const { return QSize(0, QFontMetrics(fon
 
 void LineClampLabel::paintEvent(QPaintEvent*) {
     if (m_text.isEmpty()) return;
+    const int width = this->width();
+    const Lines lines = measure(width);
+    if (width <= 0 || !m_layout) return;
     QPainter painter(this);
     painter.setPen(Theme::color(palette(), m_tint));
-    const int width = this->width();
-    QTextLayout layout(m_text, font());
-    layout.setTextOption(wrapping());
-    layout.beginLayout();
-    QList<QTextLine> lines;
-    qreal y = 0;
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        lines.append(line);
-        if (lines.size() > m_maxLines) break;
-    }
-    layout.endLayout();
-    const bool elided = lines.size() > m_maxLines;
-    const int shown = std::min<int>(int(lines.size()), m_maxLines);
-    for (int i = 0; i < shown; ++i) {
-        const QTextLine& line = lines[i];
-        if (elided && i == shown - 1) {
+    painter.setFont(font());
+    for (int i = 0; i < lines.count; ++i) {
+        const QTextLine line = m_layout->lineAt(i);
+        if (lines.elided && i == lines.count - 1) {
             // The rest of the text on one line, cut with an ellipsis.
             QString rest = m_text.mid(line.textStart());
             rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
             const QString cut = QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width);
-            painter.setFont(font());
-            painter.drawText(QRectF(0, line.y(), width, line.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             cut);
+            painter.drawText(QRectF(0, line.y(), width, line.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, cut);
         } else {
             line.draw(&painter, QPointF(0, 0));
         }

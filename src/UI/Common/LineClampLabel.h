@@ -2,7 +2,10 @@
 
 #include "UI/Common/Theme.h"
 
+#include <QTextLayout>
 #include <QWidget>
+
+#include <memory>
 
 // Plain text wrapped over at most `maxLines` lines (at word boundaries, or anywhere inside a word
 // too long for a line), the last line shown cut with an ellipsis when text remains: the previews
@@ -39,6 +42,7 @@ private:
     // The last measure: layouts ask for the height at one width many times per pass.
     mutable int m_measuredWidth = -1;
     mutable Lines m_measured;
+    mutable std::unique_ptr<QTextLayout> m_layout;
     Theme::Tint m_tint;
     int m_maxLines;
 };
