@@ -118,7 +118,10 @@ int main(int argc, char** argv) {
     view.state().route = PickerPanelRoute::library;
     view.show();
     QApplication::setActiveWindow(&view);
-    QTest::qWaitForWindowExposed(&view);
+    if (!QTest::qWaitForWindowExposed(&view)) {
+        std::fprintf(stderr, "the panel was never shown\n");
+        return 1;
+    }
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 
     LibraryBrowserView* route = view.libraryView();

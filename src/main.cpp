@@ -1,3 +1,4 @@
+#include "KestavineApp.h"
 #include "System/linux/LinuxSystem.h"
 
 #include <QApplication>
@@ -9,6 +10,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestavine"));
     QApplication::setDesktopFileName(QStringLiteral("com.kestavine.Kestavine"));
-    QApplication::setQuitOnLastWindowClosed(false);
+
+    // A second start hands over to the running instance before it shows or grabs anything.
+    if (const auto status = LinuxSystem::claimSingleInstance()) return *status;
+
+    KestavineApp application(LinuxSystem::singleInstance());
     return QApplication::exec();
 }

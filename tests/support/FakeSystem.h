@@ -3,13 +3,17 @@
 #include "support/FakeAccessibility.h"
 #include "support/FakeAccessibilityTrust.h"
 #include "support/FakeBrowserOpener.h"
+#include "support/FakeCompositorStatus.h"
 #include "support/FakeEventPostingAccess.h"
 #include "support/FakeFocusEvents.h"
 #include "support/FakeHotkeyGrabber.h"
 #include "support/FakeKeyStrokes.h"
 #include "support/FakeLoginItem.h"
+#include "support/FakeOutsideClickMonitor.h"
+#include "support/FakePanelWindowHooks.h"
 #include "support/FakePasteboard.h"
 #include "support/FakeSecureStore.h"
+#include "support/FakeTrayIcon.h"
 #include "support/FakeWebAuthentication.h"
 #include "support/FakeWorkspace.h"
 
@@ -36,4 +40,8 @@ struct FakeSystem {
     std::shared_ptr<FakeSecureStore> secureStore = std::make_shared<FakeSecureStore>();
     std::shared_ptr<FakeBrowserOpener> browser = std::make_shared<FakeBrowserOpener>();
     std::shared_ptr<FakeWebAuthenticationFactory> webAuthentication = std::make_shared<FakeWebAuthenticationFactory>();
+    std::shared_ptr<FakeTrayIcon> trayIcon = std::make_shared<FakeTrayIcon>();
+    std::shared_ptr<FakeOutsideClickMonitor> outsideClicks = std::make_shared<FakeOutsideClickMonitor>();
+    std::shared_ptr<FakeCompositorStatus> compositor = std::make_shared<FakeCompositorStatus>();
+    std::shared_ptr<FakePanelWindowHooks> panelHooks = std::make_shared<FakePanelWindowHooks>();
 };

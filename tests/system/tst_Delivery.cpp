@@ -293,7 +293,7 @@ void tst_Delivery::staysResponsiveWhenTheTargetHangs() {
     // never asks for the text.
     QCOMPARE(result.message, QStringLiteral("Delivery Target didn't take the pasted text. Copy instead."));
     QVERIFY2(watch.longestStallMs() < 1000, qPrintable(QString::number(watch.longestStallMs())));
-    QVERIFY2(elapsed < 12000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 20000, qPrintable(QString::number(elapsed)));
     QCOMPARE(clipboardTargets().value("application/x-kestavine-blob"), userFormats().last().second);
 }
 

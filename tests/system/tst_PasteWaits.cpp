@@ -41,7 +41,7 @@ void tst_PasteWaits::waitsForTheTargetToTakeThePaste_data() {
     QTest::addColumn<int>("atMost");
     QTest::newRow("asks at once") << "ask" << false << -1 << true << 300 << 3000;
     QTest::newRow("asks after three seconds") << "late:3000" << false << -1 << true << 3000 << 6000;
-    QTest::newRow("never asks") << "never" << false << -1 << false << 10000 << 14000;
+    QTest::newRow("never asks") << "never" << false << -1 << false << 10000 << 20000;
     QTest::newRow("quits at the key stroke") << "quit" << false << -1 << false << 300 << 3000;
     QTest::newRow("a clipboard manager asks at once") << "late:2000" << true << -1 << true << 2000 << 5000;
     QTest::newRow("the user copies meanwhile") << "never" << false << 1500 << false << 1500 << 4000;

@@ -66,10 +66,6 @@ QList<quint32> EwmhWorkspace::clientWindows() {
     return stacking; // bottom to top
 }
 
-bool EwmhWorkspace::hasWindowManager() {
-    return !property(X11Display::rootWindow(), X11Display::atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).isEmpty();
-}
-
 std::shared_ptr<RunningApplication> EwmhWorkspace::applicationFor(quint32 window, qint32 pid) {
     const WindowClass names = windowClass(window);
     return std::make_shared<EwmhRunningApplication>(
@@ -116,26 +112,9 @@ QCoro::Task<bool> EwmhWorkspace::activate(std::shared_ptr<RunningApplication> ap
     }
     if (!window) co_return false;
 
-    const bool managed = hasWindowManager();
+    const bool managed = X11Display::hasWindowManager();
     if (isActive(window, managed)) co_return true;
-    if (managed) {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = X11Display::atom("_NET_ACTIVE_WINDOW");
-        event.data.data32[0] = 2; // on the user's behalf, like a pager
-        event.data.data32[1] = XCB_CURRENT_TIME;
-        event.data.data32[2] = activeWindow();
-        xcb_send_event(c, 0, X11Display::rootWindow(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    } else {
-        const uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
-        xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
-    }
-    xcb_flush(c);
+    X11Display::requestActivation(window, activeWindow());
 
     QElapsedTimer waited;
     waited.start();

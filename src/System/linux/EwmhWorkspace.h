@@ -26,7 +26,6 @@ private:
     std::shared_ptr<RunningApplication> applicationFor(quint32 window, qint32 pid);
     std::optional<qint32> windowPid(quint32 window);
     QList<quint32> clientWindows();
-    bool hasWindowManager();
     bool isActive(quint32 window, bool managed);
 
     std::shared_ptr<Sleeper> m_sleeper;

@@ -3,13 +3,17 @@
 #include "System/Accessibility.h"
 #include "System/AccessibilityTrust.h"
 #include "System/BrowserOpener.h"
+#include "System/CompositorStatus.h"
 #include "System/EventPostingAccess.h"
 #include "System/FocusEventMonitor.h"
 #include "System/HotkeyGrabber.h"
 #include "System/KeyStrokes.h"
 #include "System/LoginItem.h"
+#include "System/OutsideClickMonitor.h"
+#include "System/PanelWindowHooks.h"
 #include "System/Pasteboard.h"
 #include "System/SecureStore.h"
+#include "System/TrayIcon.h"
 #include "System/WebAuthenticationSessionFactory.h"
 #include "System/Workspace.h"
 
@@ -17,6 +21,8 @@
 
 #include <memory>
 #include <optional>
+
+class InstanceHandoff;
 
 // The one place that builds the real platform objects of this desktop. Every service, the hub
 // and the interface take their roles from here; nothing else constructs a Linux class. The
@@ -29,6 +35,13 @@ public:
     // When the command line is one sign-in callback, hands it to the running instance and returns
     // the exit status; main() calls it before anything else starts.
     static std::optional<int> handOffSignInCallback(int argc, char** argv);
+    // One instance per user, claimed after the QApplication exists and before anything else of the
+    // start-up: a later start hands over to the running instance and gets the exit status to end
+    // with; the first start gets none and becomes the instance.
+    static std::optional<int> claimSingleInstance();
+    // The instance's end of the hand-over, which announces each later start; null before the
+    // claim or when no socket could be taken.
+    static InstanceHandoff* singleInstance();
 
     LinuxSystem();
     LinuxSystem(const LinuxSystem&) = delete;
@@ -52,4 +65,9 @@ public:
     const std::shared_ptr<SecureStore> secureStore;
     const std::shared_ptr<BrowserOpener> browser;
     const std::shared_ptr<WebAuthenticationSessionFactory> webAuthentication;
+    // The tray controller's roles.
+    const std::shared_ptr<TrayIcon> trayIcon;
+    const std::shared_ptr<OutsideClickMonitor> outsideClicks;
+    const std::shared_ptr<CompositorStatus> compositor;
+    const std::shared_ptr<PanelWindowHooks> panelHooks;
 };

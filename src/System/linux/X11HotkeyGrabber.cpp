@@ -145,11 +145,14 @@ bool X11HotkeyGrabber::nativeEventFilter(const QByteArray& eventType, void* mess
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
     // Press and release events have the same layout.
     auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (key->event != m_root || key->detail != m_keycode) return false;
+    if (key->detail != m_keycode) return false;
     if (type == XCB_KEY_RELEASE) {
+        // When the shortcut's action gives one of our windows the keyboard, the release goes to
+        // that window, not to the grab: it ends the press all the same.
         m_held = false;
-        return true;
+        return key->event == m_root;
     }
+    if (key->event != m_root) return false;
     const auto state = static_cast<quint16>(key->state & 0xff & ~m_lockMask);
     if (state != m_modifiers) return false;
     // Holding the keys repeats the press; the shortcut acts once per press.

@@ -166,7 +166,6 @@ void MenuBarPickerView::resetForShowing() {
 
 void MenuBarPickerView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    applyMask();
     appear();
 }
 
@@ -288,14 +287,6 @@ void MenuBarPickerView::slideBanner(QWidget* banner, QPoint from, QPoint to, boo
     connect(group, &QAbstractAnimation::finished, banner, std::move(done));
     banner->move(from);
     group->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void MenuBarPickerView::applyMask() {
-    // Without a compositor the window cannot be see-through: cut its corners instead.
-    QWidget* top = window();
-    if (Theme::isTranslucent(this) || top->size() != size()) return;
-    const QPainterPath path = Theme::roundedPath(QRectF(rect()), Theme::table().panelCornerRadius);
-    top->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
 void MenuBarPickerView::paintEvent(QPaintEvent* event) {

@@ -77,7 +77,6 @@ private:
     void placeBanner(ShareConfirmationBannerView* banner, bool animated);
     void dismissBanner(ShareConfirmationBannerView* banner);
     void slideBanner(QWidget* banner, QPoint from, QPoint to, bool entering, std::function<void()> done);
-    void applyMask();
 
     AppState& m_appState;
     PickerViewState* m_state = nullptr;
