@@ -64,6 +64,8 @@ private Q_SLOTS:
     void refreshRemovingRows();
     void signOutWhileOpen();
     void hugeAndForeignTitles();
+    void markupInDataStaysText();
+    void shareSurvivesReopeningThePanel();
     void onlyRowsNearTheViewportAreBuilt();
 };
 
@@ -348,6 +350,13 @@ void tst_LibraryBrowserView::readiness() {
         QVERIFY(r->copyButton()->isEnabled());
     }
     QVERIFY(pane(l)->list()->builtKeys().size() >= 4);
+    // A permission granted meanwhile shows at once (the permissions service's announcement).
+    if (target == QLatin1String("no posting")) {
+        l.f.eventPosting->granted = true;
+        l.state->permissions().refresh();
+        l.settle();
+        for (const QString& key : pane(l)->list()->builtKeys()) QVERIFY(row(l, key)->insertButton()->isEnabled());
+    }
 }
 
 void tst_LibraryBrowserView::rowButtons_data() {
@@ -766,6 +775,44 @@ void tst_LibraryBrowserView::hugeAndForeignTitles() {
     QTest::keyClick(l.library()->fillOverlay()->fields()[0], Qt::Key_Return);
     l.settle();
     QCOMPARE(l.f.clipboardText(), megabyte);
+}
+
+void tst_LibraryBrowserView::markupInDataStaysText() {
+    LibraryFixture l;
+    const QString markup = QStringLiteral("<b>Bold</b> & <img src=\"x.png\"> <a href=\"https://example.com\">link</a> ") +
+                           QString(80, QLatin1Char('w'));
+    l.f.library->categoryList.append(LibraryFixture::category(QStringLiteral("c-markup"), markup, 3));
+    l.f.library->promptList.prepend(LibraryFixture::prompt(QStringLiteral("p-markup"), markup, markup, QStringLiteral("c-markup")));
+    l.show();
+    LibraryRowView* r = row(l, QStringLiteral("prompt:p-markup"));
+    QCOMPARE(r->titleLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(r->titleLabel()->text().startsWith(QStringLiteral("<b>Bold</b>")));
+    QVERIFY(r->previewLabel()->text().startsWith(QStringLiteral("<b>Bold</b>")));
+    QCOMPARE(r->actionLabel()->fullText(), markup);
+    // Elided, the whole text is in the tool tip, escaped so it is not rendered as markup.
+    for (const QString& tip : {r->titleLabel()->toolTip(), sidebar(l)->entry(LibraryFilter::category(QStringLiteral("c-markup")))->toolTip()}) {
+        QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;Bold&lt;/b&gt;")), qPrintable(tip));
+        QVERIFY(!tip.contains(QStringLiteral("<b>")));
+    }
+}
+
+void tst_LibraryBrowserView::shareSurvivesReopeningThePanel() {
+    LibraryFixture l;
+    l.f.library->shareDelay = std::chrono::milliseconds(3000);
+    l.show();
+    click(row(l, QStringLiteral("prompt:p-review"))->shareButton());
+    l.settle();
+    // The panel closes and opens again (a fresh view state) while the share still runs.
+    l.view->resetForShowing();
+    l.picker().route = PickerPanelRoute::library;
+    l.settle();
+    QCOMPARE(row(l, QStringLiteral("prompt:p-review"))->shareButton()->text(), QStringLiteral("Sharing"));
+    QVERIFY(!row(l, QStringLiteral("skill:s-tone"))->shareButton()->isEnabled());
+    QVERIFY(!l.picker().shareResult(PickerResult::skill(l.f.library->skillList[1])));
+    l.f.advance(3000);
+    l.settle();
+    QCOMPARE(l.f.library->shares, QStringList{QStringLiteral("prompt:p-review")});
+    QVERIFY(row(l, QStringLiteral("skill:s-tone"))->shareButton()->isEnabled());
 }
 
 void tst_LibraryBrowserView::onlyRowsNearTheViewportAreBuilt() {

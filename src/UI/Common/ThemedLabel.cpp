@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QTextDocument>
 
 namespace {
 // One line never shows more than this many code units (each glyph is at least a pixel wide), so
@@ -97,8 +98,13 @@ void ThemedLabel::updateShownText() {
         shown.replace(QLatin1Char('\n'), QLatin1Char(' '));
         if (width() > 0) shown = QFontMetrics(font()).elidedText(shown, m_elide, width());
         const QString tip = m_fullText.size() > toolTipLimit ? headOf(m_fullText, toolTipLimit) + QStringLiteral("…") : m_fullText;
-        setToolTip(shown == m_fullText ? QString() : tip);
+        setToolTip(shown == m_fullText ? QString() : plainToolTip(tip));
     }
     if (text() != shown) QLabel::setText(shown);
     updateGeometry();
+}
+
+QString plainToolTip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) return text;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }

@@ -40,3 +40,7 @@ private:
     Qt::TextElideMode m_elide = Qt::ElideRight;
     bool m_applying = false;
 };
+
+// A tool tip that shows `text` as written: Qt renders a tool tip that looks like markup as rich
+// text, so data such text ("<b>", "<img ...>") is escaped into a paragraph that keeps its breaks.
+QString plainToolTip(const QString& text);

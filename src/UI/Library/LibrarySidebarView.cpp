@@ -75,7 +75,7 @@ void LibrarySidebarButton::elideTitle() {
     QString head = m_title.left(512);
     head.replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_shownTitle = QFontMetrics(titleFont()).elidedText(head, Qt::ElideRight, std::max(0, room));
-    setToolTip(m_shownTitle == m_title ? QString() : m_title.left(1000));
+    setToolTip(m_shownTitle == m_title ? QString() : plainToolTip(m_title.left(1000)));
 }
 
 void LibrarySidebarButton::paintEvent(QPaintEvent*) {
