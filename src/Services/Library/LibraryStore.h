@@ -57,11 +57,11 @@ public:
     // failed save keeps one id per draft: it takes newDocumentID() when the draft starts and
     // passes it to every attempt, so the retry cannot add a second copy of the item.
     QCoro::Task<PromptCategory> createCategory(QString name, QString colorHex,
-                                               std::optional<QString> documentID = std::nullopt);
+                                               std::optional<QString> documentID = std::nullopt) override;
     QCoro::Task<PromptItem> createPrompt(QString title, QString text, QString categoryID,
-                                         std::optional<QString> documentID = std::nullopt);
+                                         std::optional<QString> documentID = std::nullopt) override;
     QCoro::Task<SkillItem> createSkill(QString title, QString text, std::optional<QString> sourceFilename,
-                                       std::optional<QString> documentID = std::nullopt);
+                                       std::optional<QString> documentID = std::nullopt) override;
     // A fresh id for an item being created: 20 characters of the alphabet of the server's own
     // ids (A-Z, a-z, 0-9), from the system's secure random generator.
     static QString newDocumentID();

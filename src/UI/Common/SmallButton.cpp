@@ -20,6 +20,7 @@ QSize SmallButton::sizeHint() const {
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text()) + 2 * 9;
     if (!icon().isNull()) width += iconSize().width() + 5;
+    // A menu's button (the New menu) draws its arrow beside the title.
     if (menu()) width += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this) + 4;
     return QSize(width, std::max(metrics.height(), iconSize().height()) + 2 * 4);
 }
@@ -31,9 +32,9 @@ void SmallButton::setSymbol(const QString& symbol) {
 
 void SmallButton::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refreshSymbol();
+    if (event->type() == QEvent::PaletteChange && !m_symbol.isEmpty()) refreshSymbol();
 }
 
 void SmallButton::refreshSymbol() {
-    if (!m_symbol.isEmpty()) setIcon(IconProvider::icon(m_symbol, Theme::color(palette(), Theme::Role::primary)));
+    setIcon(IconProvider::icon(m_symbol, Theme::color(palette(), Theme::Role::primary)));
 }

@@ -8,7 +8,7 @@ class SmallButton : public QPushButton {
     Q_OBJECT
 public:
     explicit SmallButton(const QString& title, QWidget* parent = nullptr);
-    // A symbol before the title, in the primary colour of the palette (it follows a change).
+    // A symbol before the title, in the primary colour of the palette (kept when it changes).
     void setSymbol(const QString& symbol);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -18,6 +18,5 @@ protected:
 
 private:
     void refreshSymbol();
-
     QString m_symbol;
 };
