@@ -7,11 +7,11 @@
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
-#include "UI/Editors/ColorSwatchButton.h"
+#include "UI/Editors/CategoryPicker.h"
 #include "UI/Editors/EditorField.h"
-#include "UI/Editors/FlowLayout.h"
+#include "UI/Editors/NewCategoryForm.h"
 #include "UI/Editors/PromptBodyTextView.h"
-#include "UI/Editors/VariableChip.h"
+#include "UI/Editors/VariableChipGrid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -147,38 +147,13 @@ QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
     m_emptyCategoriesBox = makeEditorField(empty, 11);
     layout->addWidget(m_emptyCategoriesBox);
 
-    m_categoryPicker = new QComboBox();
-    // A menu on the field, not a second box inside it.
-    m_categoryPicker->setFrame(false);
-    m_categoryPicker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0px; }"));
-    m_categoryPicker->setPlaceholderText(QStringLiteral("Choose a category"));
-    m_categoryPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_categoryPicker->setAccessibleName(QStringLiteral("Category"));
+    m_categoryPicker = new CategoryPicker();
     m_categoryPickerBox = makeEditorField(m_categoryPicker, 10);
     layout->addWidget(m_categoryPickerBox);
-    connect(m_categoryPicker, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_shownCategories.size()) m_draft->selectedCategoryID = m_shownCategories[index].first;
-    });
+    m_categoryPicker->onChosen = [this](const QString& id) { m_draft->selectedCategoryID = id; };
 
-    auto* formContent = new QWidget();
-    QVBoxLayout* formLayout = makeStack(10, formContent);
-    m_categoryName = makePlainLineEdit(QStringLiteral("Category name"), Theme::font(Theme::TextStyle::body));
-    formLayout->addWidget(makeEditorField(m_categoryName, 10));
-    connect(m_categoryName, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->newCategoryName = text; });
-    auto* swatchRow = new QHBoxLayout();
-    swatchRow->setSpacing(8);
-    for (const CategoryColor& color : CategoryColor::all()) {
-        auto* swatch = new ColorSwatchButton(color, 20);
-        m_swatches.append(swatch);
-        swatchRow->addWidget(swatch);
-        connect(swatch, &QAbstractButton::clicked, this, [this, value = color.value] { m_draft->selectedCategoryColor = value; });
-    }
-    swatchRow->addStretch(1);
-    m_createCategory = new QPushButton(QStringLiteral("Create"));
-    swatchRow->addWidget(m_createCategory);
-    formLayout->addLayout(swatchRow);
-    connect(m_createCategory, &QPushButton::clicked, this, [this] { m_draft->createCategory(); });
-    m_categoryForm = makeEditorField(formContent, 11);
+    m_newCategoryForm = new NewCategoryForm(*m_draft, NewCategoryForm::Metrics{10, 10, 20, 8});
+    m_categoryForm = makeEditorField(m_newCategoryForm, 11);
     layout->addWidget(m_categoryForm);
     return owner;
 }
@@ -218,8 +193,7 @@ QWidget* MenuBarPromptEditorView::makeVariableBlock() {
     m_variableHint = new ThemedLabel(QStringLiteral("Use {{variable}} to create dynamic fields."), Theme::TextStyle::caption,
                                      {Theme::Role::secondary});
     layout->addWidget(m_variableHint);
-    m_chips = new QWidget();
-    m_chipLayout = new FlowLayout(m_chips);
+    m_chips = new VariableChipGrid(8, 5, chipLimit);
     layout->addWidget(m_chips);
     return owner;
 }
@@ -239,7 +213,10 @@ QWidget* MenuBarPromptEditorView::makePreviewBlock() {
 
 QPushButton* MenuBarPromptEditorView::saveButton() const { return m_save; }
 
-QStringList MenuBarPromptEditorView::chipNames() const { return m_chipNames; }
+QStringList MenuBarPromptEditorView::chipNames() const { return m_chips->names(); }
+QLineEdit* MenuBarPromptEditorView::categoryNameField() const { return m_newCategoryForm->nameField(); }
+const QList<ColorSwatchButton*>& MenuBarPromptEditorView::swatches() const { return m_newCategoryForm->swatches(); }
+QPushButton* MenuBarPromptEditorView::createCategoryButton() const { return m_newCategoryForm->createButton(); }
 
 void MenuBarPromptEditorView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -258,20 +235,23 @@ void MenuBarPromptEditorView::save() {
 void MenuBarPromptEditorView::render() {
     PromptDraft& d = *m_draft;
     ViewObserver::setText(m_title, d.title());
-    renderCategories();
+    const QList<PromptCategory> categories = d.categories();
+    ViewObserver::setVisible(m_emptyCategoriesBox, categories.isEmpty());
+    ViewObserver::setVisible(m_categoryPickerBox, !categories.isEmpty());
+    m_categoryPicker->show(categories, d.selectedCategoryID());
 
     m_newCategory->setText(d.isCreatingCategory() ? QStringLiteral("Hide") : QStringLiteral("New Category"));
     ViewObserver::setVisible(m_categoryForm, d.isCreatingCategory());
-    ViewObserver::setText(m_categoryName, d.newCategoryName());
-    for (ColorSwatchButton* swatch : m_swatches) swatch->setChosen(swatch->categoryColor().value == d.selectedCategoryColor());
-    ViewObserver::setEnabled(m_createCategory, d.canCreateCategory());
+    m_newCategoryForm->render();
 
     m_optimize->setText(d.isOptimizing() ? QStringLiteral("Optimizing...") : QStringLiteral("Optimize"));
     ViewObserver::setEnabled(m_optimize, d.canOptimize());
 
     ViewObserver::setText(m_variableName, d.variableName());
     ViewObserver::setEnabled(m_insert, d.canInsertVariable());
-    renderChips();
+    const bool hasChips = m_chips->show(d.variables());
+    ViewObserver::setVisible(m_variableHint, !hasChips);
+    ViewObserver::setVisible(m_chips, hasChips);
 
     const QString& body = d.text();
     if (body.isEmpty()) {
@@ -282,54 +262,10 @@ void MenuBarPromptEditorView::render() {
         m_preview->setTextIfChanged(body.left(previewLimit));
     }
 
-    const auto& status = d.statusMessage();
-    ViewObserver::setVisible(m_status, status.has_value());
-    if (status) {
-        m_status->setTint({status->isError ? Theme::Role::red : Theme::Role::green});
-        m_status->setTextIfChanged(status->text);
-    }
+    showStatusMessage(m_status, d.statusMessage());
 
     ViewObserver::setVisible(m_undo, d.previousText().has_value());
     m_save->setText(d.isSaving() ? QStringLiteral("Saving...") : QStringLiteral("Save Prompt"));
     m_save->updateGeometry();
     ViewObserver::setEnabled(m_save, d.canSave());
-}
-
-void MenuBarPromptEditorView::renderCategories() {
-    const QList<PromptCategory> categories = m_draft->categories();
-    ViewObserver::setVisible(m_emptyCategoriesBox, categories.isEmpty());
-    ViewObserver::setVisible(m_categoryPickerBox, !categories.isEmpty());
-    QList<std::pair<QString, QString>> shown;
-    shown.reserve(categories.size());
-    for (const PromptCategory& c : categories) shown.append({c.id, c.name});
-    if (shown != m_shownCategories) {
-        m_shownCategories = shown;
-        const QSignalBlocker blocker(m_categoryPicker);
-        m_categoryPicker->clear();
-        for (const auto& [id, name] : shown) m_categoryPicker->addItem(name, id);
-    }
-    int chosen = -1;
-    for (int i = 0; i < m_shownCategories.size(); ++i)
-        if (m_shownCategories[i].first == m_draft->selectedCategoryID()) chosen = i;
-    if (m_categoryPicker->currentIndex() != chosen) {
-        const QSignalBlocker blocker(m_categoryPicker);
-        m_categoryPicker->setCurrentIndex(chosen);
-    }
-}
-
-void MenuBarPromptEditorView::renderChips() {
-    QStringList names;
-    for (const VariableToken& token : m_draft->variables()) {
-        if (names.size() == chipLimit) break;
-        names.append(token.name);
-    }
-    ViewObserver::setVisible(m_variableHint, names.isEmpty());
-    ViewObserver::setVisible(m_chips, !names.isEmpty());
-    if (names == m_chipNames) return;
-    m_chipNames = names;
-    while (QLayoutItem* item = m_chipLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QString& name : names) m_chipLayout->addWidget(new VariableChip(name, 8, 5));
 }

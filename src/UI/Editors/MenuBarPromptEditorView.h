@@ -2,6 +2,7 @@
 
 #include "UI/Common/CardFrame.h"
 #include "UI/Common/ViewObserver.h"
+#include "UI/Editors/CategoryPicker.h"
 #include "UI/Editors/PromptDraft.h"
 
 #include <QWidget>
@@ -11,8 +12,10 @@
 
 class AppState;
 class CardFrame;
+class CategoryPicker;
 class ColorSwatchButton;
-class FlowLayout;
+class NewCategoryForm;
+class VariableChipGrid;
 class ProminentButton;
 class PromptBodyTextView;
 class QComboBox;
@@ -42,9 +45,9 @@ public:
     ThemedLabel* emptyCategoriesLine() const { return m_emptyCategories; }
     QComboBox* categoryPicker() const { return m_categoryPicker; }
     QWidget* newCategoryForm() const { return m_categoryForm; }
-    QLineEdit* categoryNameField() const { return m_categoryName; }
-    const QList<ColorSwatchButton*>& swatches() const { return m_swatches; }
-    QPushButton* createCategoryButton() const { return m_createCategory; }
+    QLineEdit* categoryNameField() const;
+    const QList<ColorSwatchButton*>& swatches() const;
+    QPushButton* createCategoryButton() const;
     QPushButton* optimizeButton() const { return m_optimize; }
     PromptBodyTextView* bodyView() const { return m_body; }
     QLineEdit* variableField() const { return m_variableName; }
@@ -72,8 +75,6 @@ private:
     QWidget* makeVariableBlock();
     QWidget* makePreviewBlock();
     void render();
-    void renderCategories();
-    void renderChips();
     void save();
 
     std::unique_ptr<PromptDraft> m_draft;
@@ -89,20 +90,15 @@ private:
     CardFrame* m_emptyCategoriesBox = nullptr;
     ThemedLabel* m_emptyCategories = nullptr;
     CardFrame* m_categoryPickerBox = nullptr;
-    QComboBox* m_categoryPicker = nullptr;
-    QList<std::pair<QString, QString>> m_shownCategories;
+    CategoryPicker* m_categoryPicker = nullptr;
     CardFrame* m_categoryForm = nullptr;
-    QLineEdit* m_categoryName = nullptr;
-    QList<ColorSwatchButton*> m_swatches;
-    QPushButton* m_createCategory = nullptr;
+    NewCategoryForm* m_newCategoryForm = nullptr;
     QPushButton* m_optimize = nullptr;
     PromptBodyTextView* m_body = nullptr;
     QLineEdit* m_variableName = nullptr;
     QPushButton* m_insert = nullptr;
     ThemedLabel* m_variableHint = nullptr;
-    QWidget* m_chips = nullptr;
-    FlowLayout* m_chipLayout = nullptr;
-    QStringList m_chipNames;
+    VariableChipGrid* m_chips = nullptr;
     ThemedLabel* m_preview = nullptr;
     ThemedLabel* m_status = nullptr;
     QPushButton* m_cancel = nullptr;
