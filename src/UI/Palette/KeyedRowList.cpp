@@ -1,6 +1,7 @@
 #include "UI/Palette/KeyedRowList.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 KeyedRowList::KeyedRowList(QWidget* parent) : QScrollArea(parent) {
@@ -10,12 +11,26 @@ KeyedRowList::KeyedRowList(QWidget* parent) : QScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     m_content = new QWidget();
-    m_content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(8, 8, 8, 8);
     m_column->setSpacing(2);
     m_column->addStretch(1);
     setWidget(m_content);
+    // The pane's own background shows through (setWidget turned the filling on).
+    m_content->setAutoFillBackground(false);
+}
+
+void KeyedRowList::setBackgroundTint(std::optional<Theme::Tint> tint) {
+    m_background = tint;
+    viewport()->update();
+}
+
+void KeyedRowList::paintEvent(QPaintEvent* event) {
+    if (m_background) {
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), Theme::color(palette(), *m_background));
+    }
+    QScrollArea::paintEvent(event);
 }
 
 void KeyedRowList::setRows(const QStringList& keys, const std::function<QWidget*(const QString&)>& make,

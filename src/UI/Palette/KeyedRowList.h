@@ -1,10 +1,13 @@
 #pragma once
 
+#include "UI/Common/Theme.h"
+
 #include <QHash>
 #include <QScrollArea>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -25,14 +28,19 @@ public:
     // Scrolls so that the row shows whole.
     void reveal(const QString& key);
 
+    // A fill under the rows (the sidebar's); none by default.
+    void setBackgroundTint(std::optional<Theme::Tint> tint);
+
     std::function<void(int delta)> onMove;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* m_content = nullptr;
     QVBoxLayout* m_column = nullptr;
     QStringList m_keys;
     QHash<QString, QWidget*> m_rows;
+    std::optional<Theme::Tint> m_background;
 };

@@ -114,6 +114,7 @@ QWidget* PromptEditorView::makeFormColumn() {
     blocks->addWidget(m_status);
     blocks->addStretch(1);
     scroll->setWidget(form);
+    form->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     outer->addWidget(makeFooter());
     return column;

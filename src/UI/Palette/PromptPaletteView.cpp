@@ -39,6 +39,8 @@ constexpr PaneWidths sidebarWidths{180, 200, 220};
 constexpr PaneWidths listWidths{340, 420, QWIDGETSIZE_MAX};
 constexpr PaneWidths previewWidths{280, 320, 340};
 constexpr int bannerFadeMs = 220;
+// The sidebar's own tint over the palette's material.
+constexpr qreal sidebarOpacity = 0.6;
 
 enum class Page { content, variableForm };
 
@@ -156,6 +158,7 @@ QWidget* PromptPaletteView::makeContent() {
 
     m_sidebar = new KeyedRowList();
     m_sidebar->setAccessibleName(QStringLiteral("Categories"));
+    m_sidebar->setBackgroundTint(Theme::Tint{Theme::Role::window, sidebarOpacity});
     setPaneWidths(m_sidebar, sidebarWidths);
     m_split->addWidget(m_sidebar);
 

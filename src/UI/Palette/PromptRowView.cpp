@@ -24,6 +24,8 @@ PromptRowView::PromptRowView(PromptItem prompt, std::optional<QString> categoryN
     top->addWidget(m_title, 1);
     m_category = new ThemedLabel(QString(), Theme::TextStyle::caption, {Theme::Role::secondary});
     m_category->setSingleLine();
+    // Its whole name up to a limit; the title gives way first.
+    m_category->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_category->setMaximumWidth(160);
     top->addWidget(m_category, 0, Qt::AlignVCenter);
     column->addLayout(top);

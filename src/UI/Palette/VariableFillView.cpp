@@ -42,6 +42,7 @@ VariableFillView::VariableFillView(PaletteViewState& palette, PromptItem prompt,
     m_fieldsColumn = makeStack(14, m_fieldsBox);
     m_fieldsColumn->addStretch(1);
     scroll->setWidget(m_fieldsBox);
+    m_fieldsBox->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout();
     m_back = new QPushButton(QStringLiteral("Back"));
