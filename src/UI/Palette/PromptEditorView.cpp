@@ -43,7 +43,7 @@ PromptEditorView::PromptEditorView(AppState& appState, std::function<void()> clo
     : QWidget(parent), m_draft(std::make_unique<PromptDraft>(appState)), m_close(std::move(close)),
       m_observer(this, [this] { render(); }) {
     if (!m_close) m_close = [] { PromptEditorController::shared().close(); };
-    setMinimumSize(minimumWidth, minimumHeight);
+    setMinimumSize(smallestSize);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_columns = new QSplitter(Qt::Horizontal);

@@ -31,8 +31,8 @@ class VariableChipGrid;
 class PromptEditorView final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int minimumWidth = 820;
-    static constexpr int minimumHeight = 620;
+    // The editor's smallest size.
+    static constexpr QSize smallestSize{820, 620};
 
     explicit PromptEditorView(AppState& appState, std::function<void()> close = {}, QWidget* parent = nullptr);
     ~PromptEditorView() override;
