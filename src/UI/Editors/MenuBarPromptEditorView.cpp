@@ -2,6 +2,7 @@
 
 #include "State/AppState.h"
 #include "UI/Common/CardFrame.h"
+#include "UI/Common/DefaultActionKeys.h"
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/SmallButton.h"
@@ -100,10 +101,7 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
     // the prompt body stays a line break).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, m_back, &QPushButton::click);
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, &MenuBarPromptEditorView::save);
-    }
+    bindDefaultAction(this, [this] { save(); });
 
     m_observer.observeHub(appState);
     m_observer.observe(m_draft.get());
@@ -126,36 +124,10 @@ QWidget* MenuBarPromptEditorView::makeTitleBlock() {
 }
 
 QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
-    auto* owner = new QWidget();
-    QVBoxLayout* layout = makeStack(9, owner);
-    auto* heading = new QHBoxLayout();
-    heading->addWidget(makeFieldLabel(QStringLiteral("Category")));
-    heading->addStretch(1);
-    m_newCategory = new SmallButton(QStringLiteral("New Category"));
-    heading->addWidget(m_newCategory);
-    layout->addLayout(heading);
-    connect(m_newCategory, &QPushButton::clicked, this, [this] { m_draft->isCreatingCategory = !m_draft->isCreatingCategory(); });
-
-    auto* empty = new QWidget();
-    auto* emptyRow = new QHBoxLayout(empty);
-    emptyRow->setContentsMargins(0, 0, 0, 0);
-    emptyRow->setSpacing(6);
-    emptyRow->addWidget(new SymbolView(QStringLiteral("folder.badge.plus"), 13, {Theme::Role::orange}));
-    m_emptyCategories = new ThemedLabel(QStringLiteral("Create a category before saving."), Theme::TextStyle::caption,
-                                        {Theme::Role::orange});
-    emptyRow->addWidget(m_emptyCategories, 1);
-    m_emptyCategoriesBox = makeEditorField(empty, 11);
-    layout->addWidget(m_emptyCategoriesBox);
-
-    m_categoryPicker = new CategoryPicker();
-    m_categoryPickerBox = makeEditorField(m_categoryPicker, 10);
-    layout->addWidget(m_categoryPickerBox);
-    m_categoryPicker->onChosen = [this](const QString& id) { m_draft->selectedCategoryID = id; };
-
-    m_newCategoryForm = new NewCategoryForm(*m_draft, NewCategoryForm::Metrics{10, 10, 20, 8});
-    m_categoryForm = makeEditorField(m_newCategoryForm, 11);
-    layout->addWidget(m_categoryForm);
-    return owner;
+    m_category = new CategorySection(*m_draft, CategorySection::Look{9, true, QStringLiteral("Create a category before saving."),
+                                                                     QStringLiteral("Hide"), 14, 11, 10,
+                                                                     NewCategoryForm::Metrics{10, 10, 20, 8}, 14, 11});
+    return m_category;
 }
 
 QWidget* MenuBarPromptEditorView::makePromptTextBlock() {
@@ -214,9 +186,10 @@ QWidget* MenuBarPromptEditorView::makePreviewBlock() {
 QPushButton* MenuBarPromptEditorView::saveButton() const { return m_save; }
 
 QStringList MenuBarPromptEditorView::chipNames() const { return m_chips->names(); }
-QLineEdit* MenuBarPromptEditorView::categoryNameField() const { return m_newCategoryForm->nameField(); }
-const QList<ColorSwatchButton*>& MenuBarPromptEditorView::swatches() const { return m_newCategoryForm->swatches(); }
-QPushButton* MenuBarPromptEditorView::createCategoryButton() const { return m_newCategoryForm->createButton(); }
+QWidget* MenuBarPromptEditorView::newCategoryForm() const { return m_category->formBox(); }
+QLineEdit* MenuBarPromptEditorView::categoryNameField() const { return m_category->form()->nameField(); }
+const QList<ColorSwatchButton*>& MenuBarPromptEditorView::swatches() const { return m_category->form()->swatches(); }
+QPushButton* MenuBarPromptEditorView::createCategoryButton() const { return m_category->form()->createButton(); }
 
 void MenuBarPromptEditorView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -235,14 +208,7 @@ void MenuBarPromptEditorView::save() {
 void MenuBarPromptEditorView::render() {
     PromptDraft& d = *m_draft;
     ViewObserver::setText(m_title, d.title());
-    const QList<PromptCategory> categories = d.categories();
-    ViewObserver::setVisible(m_emptyCategoriesBox, categories.isEmpty());
-    ViewObserver::setVisible(m_categoryPickerBox, !categories.isEmpty());
-    m_categoryPicker->show(categories, d.selectedCategoryID());
-
-    m_newCategory->setText(d.isCreatingCategory() ? QStringLiteral("Hide") : QStringLiteral("New Category"));
-    ViewObserver::setVisible(m_categoryForm, d.isCreatingCategory());
-    m_newCategoryForm->render();
+    m_category->render();
 
     m_optimize->setText(d.isOptimizing() ? QStringLiteral("Optimizing...") : QStringLiteral("Optimize"));
     ViewObserver::setEnabled(m_optimize, d.canOptimize());

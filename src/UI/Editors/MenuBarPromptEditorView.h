@@ -3,6 +3,7 @@
 #include "UI/Common/CardFrame.h"
 #include "UI/Common/ViewObserver.h"
 #include "UI/Editors/CategoryPicker.h"
+#include "UI/Editors/CategorySection.h"
 #include "UI/Editors/PromptDraft.h"
 
 #include <QWidget>
@@ -41,10 +42,10 @@ public:
     // The pieces, for tests.
     QPushButton* backButton() const { return m_back; }
     QLineEdit* titleField() const { return m_title; }
-    QPushButton* newCategoryButton() const { return m_newCategory; }
-    ThemedLabel* emptyCategoriesLine() const { return m_emptyCategories; }
-    QComboBox* categoryPicker() const { return m_categoryPicker; }
-    QWidget* newCategoryForm() const { return m_categoryForm; }
+    QPushButton* newCategoryButton() const { return m_category->toggleButton(); }
+    ThemedLabel* emptyCategoriesLine() const { return m_category->emptyLine(); }
+    QComboBox* categoryPicker() const { return m_category->picker(); }
+    QWidget* newCategoryForm() const;
     QLineEdit* categoryNameField() const;
     const QList<ColorSwatchButton*>& swatches() const;
     QPushButton* createCategoryButton() const;
@@ -86,13 +87,7 @@ private:
     QPushButton* m_back = nullptr;
     QScrollArea* m_scroll = nullptr;
     QLineEdit* m_title = nullptr;
-    QPushButton* m_newCategory = nullptr;
-    CardFrame* m_emptyCategoriesBox = nullptr;
-    ThemedLabel* m_emptyCategories = nullptr;
-    CardFrame* m_categoryPickerBox = nullptr;
-    CategoryPicker* m_categoryPicker = nullptr;
-    CardFrame* m_categoryForm = nullptr;
-    NewCategoryForm* m_newCategoryForm = nullptr;
+    CategorySection* m_category = nullptr;
     QPushButton* m_optimize = nullptr;
     PromptBodyTextView* m_body = nullptr;
     QLineEdit* m_variableName = nullptr;

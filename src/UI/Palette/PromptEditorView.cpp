@@ -2,11 +2,13 @@
 
 #include "State/AppState.h"
 #include "UI/Common/CardFrame.h"
+#include "UI/Common/DefaultActionKeys.h"
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
 #include "UI/Editors/CategoryPicker.h"
+#include "UI/Editors/CategorySection.h"
 #include "UI/Editors/EditorField.h"
 #include "UI/Editors/NewCategoryForm.h"
 #include "UI/Editors/PromptBodyTextView.h"
@@ -57,11 +59,7 @@ PromptEditorView::PromptEditorView(AppState& appState, std::function<void()> clo
     outer->addWidget(m_columns);
 
     // The default action: Create Prompt while it can (a Return typed in the body stays a line break).
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, &PromptEditorView::save);
-    }
+    bindDefaultAction(this, [this] { save(); }, Qt::WidgetWithChildrenShortcut);
 
     m_observer.observeHub(appState);
     m_observer.observe(m_draft.get());
@@ -104,7 +102,11 @@ QWidget* PromptEditorView::makeFormColumn() {
     connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->title = text; });
     blocks->addLayout(titleBlock);
 
-    blocks->addWidget(makeCategorySection());
+    m_category = new CategorySection(*m_draft, CategorySection::Look{10, false,
+                                                                     QStringLiteral("Create a category before saving your first prompt."),
+                                                                     QStringLiteral("Hide New Category"), fieldRadius, 12, 12,
+                                                                     NewCategoryForm::Metrics{12, 12, 24, 10}, 18, 12});
+    blocks->addWidget(m_category);
     blocks->addWidget(makePromptTextBlock());
     blocks->addWidget(makeVariableRow());
     m_status = new ThemedLabel(QString(), Theme::TextStyle::caption, {Theme::Role::green});
@@ -118,45 +120,6 @@ QWidget* PromptEditorView::makeFormColumn() {
     outer->addWidget(scroll, 1);
     outer->addWidget(makeFooter());
     return column;
-}
-
-QWidget* PromptEditorView::makeCategorySection() {
-    auto* owner = new QWidget();
-    QVBoxLayout* layout = makeStack(10, owner);
-    auto* heading = new QHBoxLayout();
-    heading->addWidget(makeFieldLabel(QStringLiteral("Category")));
-    heading->addStretch(1);
-    m_newCategory = new QPushButton(QStringLiteral("New Category"));
-    heading->addWidget(m_newCategory);
-    layout->addLayout(heading);
-    connect(m_newCategory, &QPushButton::clicked, this, [this] { m_draft->isCreatingCategory = !m_draft->isCreatingCategory(); });
-
-    auto* notice = new QWidget();
-    auto* noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(0, 0, 0, 0);
-    noticeRow->setSpacing(6);
-    noticeRow->addWidget(new SymbolView(QStringLiteral("folder.badge.plus"), 13, {Theme::Role::orange}));
-    m_emptyCategories = new ThemedLabel(QStringLiteral("Create a category before saving your first prompt."),
-                                        Theme::TextStyle::caption, {Theme::Role::orange});
-    noticeRow->addWidget(m_emptyCategories, 1);
-    m_emptyCategoriesBox = field(notice, 12);
-    layout->addWidget(m_emptyCategoriesBox);
-
-    m_categoryPicker = new CategoryPicker();
-    m_categoryPicker->onChosen = [this](const QString& id) { m_draft->selectedCategoryID = id; };
-    m_categoryPickerBox = field(m_categoryPicker, 12);
-    layout->addWidget(m_categoryPickerBox);
-
-    m_newCategoryForm = new NewCategoryForm(*m_draft, NewCategoryForm::Metrics{12, 12, 24, 10});
-    CardFrame::Style style;
-    style.radius = 18;
-    style.material = Theme::Material::regular;
-    style.stroke = {Theme::Role::white, fieldStroke};
-    m_categoryFormBox = new CardFrame(style);
-    QVBoxLayout* formLayout = makeStack(0, m_categoryFormBox, 12);
-    formLayout->addWidget(m_newCategoryForm);
-    layout->addWidget(m_categoryFormBox);
-    return owner;
 }
 
 QWidget* PromptEditorView::makePromptTextBlock() {
@@ -240,9 +203,12 @@ QWidget* PromptEditorView::makeInspector() {
 }
 
 QPushButton* PromptEditorView::saveButton() const { return m_save; }
-QWidget* PromptEditorView::emptyCategoriesNotice() const { return m_emptyCategoriesBox; }
-QComboBox* PromptEditorView::categoryPicker() const { return m_categoryPicker; }
-QWidget* PromptEditorView::newCategoryForm() const { return m_categoryFormBox; }
+QPushButton* PromptEditorView::newCategoryButton() const { return m_category->toggleButton(); }
+QWidget* PromptEditorView::emptyCategoriesNotice() const { return m_category->emptyNotice(); }
+ThemedLabel* PromptEditorView::emptyCategoriesLine() const { return m_category->emptyLine(); }
+QComboBox* PromptEditorView::categoryPicker() const { return m_category->picker(); }
+QWidget* PromptEditorView::newCategoryForm() const { return m_category->formBox(); }
+NewCategoryForm* PromptEditorView::categoryForm() const { return m_category->form(); }
 QStringList PromptEditorView::chipNames() const { return m_chips->names(); }
 
 void PromptEditorView::showEvent(QShowEvent* event) {
@@ -280,13 +246,7 @@ void PromptEditorView::render() {
     PromptDraft& d = *m_draft;
     ViewObserver::setText(m_title, d.title());
 
-    const QList<PromptCategory> categories = d.categories();
-    ViewObserver::setVisible(m_emptyCategoriesBox, categories.isEmpty());
-    ViewObserver::setVisible(m_categoryPickerBox, !categories.isEmpty());
-    m_categoryPicker->show(categories, d.selectedCategoryID());
-    m_newCategory->setText(d.isCreatingCategory() ? QStringLiteral("Hide New Category") : QStringLiteral("New Category"));
-    ViewObserver::setVisible(m_categoryFormBox, d.isCreatingCategory());
-    m_newCategoryForm->render();
+    m_category->render();
 
     m_optimize->setText(d.isOptimizing() ? QStringLiteral("Optimizing...") : QStringLiteral("Optimize with AI"));
     ViewObserver::setEnabled(m_optimize, d.canOptimize());

@@ -10,7 +10,7 @@
 
 class AppState;
 class CardFrame;
-class CategoryPicker;
+class CategorySection;
 class NewCategoryForm;
 class PromptBodyTextView;
 class ProminentButton;
@@ -41,12 +41,12 @@ public:
 
     // The pieces, for tests.
     QLineEdit* titleField() const { return m_title; }
-    QPushButton* newCategoryButton() const { return m_newCategory; }
+    QPushButton* newCategoryButton() const;
     QWidget* emptyCategoriesNotice() const;
-    ThemedLabel* emptyCategoriesLine() const { return m_emptyCategories; }
+    ThemedLabel* emptyCategoriesLine() const;
     QComboBox* categoryPicker() const;
     QWidget* newCategoryForm() const;
-    NewCategoryForm* categoryForm() const { return m_newCategoryForm; }
+    NewCategoryForm* categoryForm() const;
     QPushButton* optimizeButton() const { return m_optimize; }
     PromptBodyTextView* bodyView() const { return m_body; }
     QLineEdit* variableField() const { return m_variableName; }
@@ -69,7 +69,6 @@ protected:
 
 private:
     QWidget* makeFormColumn();
-    QWidget* makeCategorySection();
     QWidget* makePromptTextBlock();
     QWidget* makeVariableRow();
     QWidget* makeFooter();
@@ -84,13 +83,7 @@ private:
 
     QSplitter* m_columns = nullptr;
     QLineEdit* m_title = nullptr;
-    QPushButton* m_newCategory = nullptr;
-    CardFrame* m_emptyCategoriesBox = nullptr;
-    ThemedLabel* m_emptyCategories = nullptr;
-    CardFrame* m_categoryPickerBox = nullptr;
-    CategoryPicker* m_categoryPicker = nullptr;
-    CardFrame* m_categoryFormBox = nullptr;
-    NewCategoryForm* m_newCategoryForm = nullptr;
+    CategorySection* m_category = nullptr;
     QPushButton* m_optimize = nullptr;
     PromptBodyTextView* m_body = nullptr;
     QLineEdit* m_variableName = nullptr;

@@ -2,6 +2,7 @@
 
 #include "State/AppState.h"
 #include "UI/Common/CapsuleBadge.h"
+#include "UI/Common/DefaultActionKeys.h"
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/ShareConfirmationBannerView.h"
@@ -252,14 +253,8 @@ QWidget* PromptPaletteView::makeFooter() {
     });
     // The default action (Return) and the cancel action (Escape), wherever the focus is in the
     // palette; while the variable form shows, Return is its Continue.
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            if (m_insert->isEnabled()) m_insert->click();
-        });
-        m_insertKeys.push_back(shortcut);
-    }
+    m_insertKeys = bindDefaultAction(
+        this, [this] { if (m_insert->isEnabled()) m_insert->click(); }, Qt::WidgetWithChildrenShortcut);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, m_close, &QPushButton::click);

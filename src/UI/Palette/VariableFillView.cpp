@@ -1,6 +1,7 @@
 #include "UI/Palette/VariableFillView.h"
 
 #include "State/AppState.h"
+#include "UI/Common/DefaultActionKeys.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/ThemedLabel.h"
 #include "UI/Editors/EditorField.h"
@@ -66,11 +67,7 @@ VariableFillView::VariableFillView(PaletteViewState& palette, PromptItem prompt,
     connect(m_back, &QPushButton::clicked, this, [this] { m_palette.back(); });
     connect(m_continue, &QPushButton::clicked, this, [this] { m_palette.confirm(); });
     // The default action, from anywhere in the form.
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_continue, &QPushButton::click);
-    }
+    bindDefaultAction(this, [this] { m_continue->click(); }, Qt::WidgetWithChildrenShortcut);
 
     buildFields();
     m_observer.observeHub(palette.appState());
