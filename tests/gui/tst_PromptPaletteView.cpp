@@ -1,12 +1,15 @@
 #include "support/AppStateFixture.h"
+#include "support/FakePanelWindowHooks.h"
 #include "support/WidgetSnapshot.h"
 
 #include "UI/Common/CapsuleBadge.h"
 #include "UI/Common/ShareConfirmationBannerView.h"
 #include "UI/Common/SymbolButton.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Palette/FloatingPanelController.h"
 #include "UI/Palette/KeyedRowList.h"
 #include "UI/Palette/PaletteViewState.h"
+#include "UI/Palette/PromptPalettePanel.h"
 #include "UI/Palette/PromptPaletteView.h"
 #include "UI/Palette/PromptRowView.h"
 #include "UI/Palette/SelectableTextView.h"
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void rowPreviewText();
     void snapshots_data();
     void snapshots();
+    void paletteWindow();
 };
 
 namespace {
@@ -621,6 +625,35 @@ void tst_PromptPaletteView::snapshots() {
     const QStringList files = WidgetSnapshot::saveLightAndDark(p.view.get(), name);
     QCOMPARE(files.size(), 2);
     for (const QString& file : files) QVERIFY2(!file.isEmpty(), qPrintable(name));
+}
+
+void tst_PromptPaletteView::paletteWindow() {
+    AppStateFixture f;
+    AppState& state = f.make();
+    f.library->promptList = samplePrompts();
+    auto hooks = std::make_shared<FakePanelWindowHooks>();
+    FloatingPanelController controller(state, hooks);
+    PromptPalettePanel* panel = controller.window();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(panel->size(), QSize(PromptPaletteView::width, PromptPaletteView::height));
+    QCOMPARE(panel->minimumSize(), panel->maximumSize());
+    QVERIFY(panel->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    controller.showWindow();
+    QVERIFY(panel->isVisible());
+    QCOMPARE(hooks->preparations, 1);
+    QCOMPARE(hooks->activations, 1);
+    QCOMPARE(panel->closeButton()->toolTip(), QStringLiteral("Close"));
+    QTest::qWait(50);
+    WidgetSnapshot::saveLightAndDark(panel, QStringLiteral("palette-window"));
+    // The palette's Close dismisses the palette and its window goes with it.
+    QTest::mouseClick(controller.contentView()->closeButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(f.dismissed, 1);
+    controller.showWindow();
+    QTest::mouseClick(panel->closeButton(), Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(f.dismissed, 1);
 }
 
 QTEST_MAIN(tst_PromptPaletteView)

@@ -9,7 +9,7 @@
 
 namespace {
 // Where the window button sits, as the title bar's would.
-constexpr QPoint closeButtonOrigin{6, 5};
+constexpr QPoint closeButtonOrigin{3, 2};
 } // namespace
 
 PromptPalettePanel::PromptPalettePanel()
@@ -20,6 +20,7 @@ PromptPalettePanel::PromptPalettePanel()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_closeButton = new SymbolButton(QStringLiteral("xmark"), QStringLiteral("Close"), 12, {Theme::Role::secondary}, this);
+    m_closeButton->setFixedSize(m_closeButton->sizeHint());
     m_closeButton->move(closeButtonOrigin);
     connect(m_closeButton, &QAbstractButton::clicked, this, &QWidget::close);
 }
