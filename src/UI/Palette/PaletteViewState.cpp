@@ -34,7 +34,7 @@ QList<PromptItem> PaletteViewState::nonRecentPrompts() const {
 }
 
 QList<PaletteViewState::Section> PaletteViewState::sections() const {
-    if (isSearching()) return {Section{QStringLiteral("matches"), QStringLiteral("Matches"), m_appState.visiblePrompts()}};
+    if (isSearching()) return {Section{QStringLiteral("matches"), QStringLiteral("Matches"), m_appState.visiblePrompts().toList()}};
     QList<Section> list;
     const QList<PromptItem> recent = m_appState.recentPromptItems();
     if (!recent.isEmpty()) list.append(Section{QStringLiteral("recent"), QStringLiteral("Recent"), recent});
