@@ -1,12 +1,13 @@
 // The application as a user gets it: `cmake --install` into a temporary prefix, that prefix
 // moved elsewhere (so nothing can point back at the build or the source tree), and then the
-// installed files and the installed app started from its menu entry on the harness's desktop.
+// installed files, and the installed app started from its menu entry on the harness's desktop.
 #include "Services/Account/AuthService.h"
 #include "Services/Account/StoredAuthSession.h"
 #include "System/linux/KeychainSecureStore.h"
 #include "support/AwaitTask.h"
 #include "support/DesktopLauncher.h"
 #include "support/DesktopProbe.h"
+#include "support/InstalledPrefix.h"
 #include "support/PathStubHTTPServer.h"
 #include "support/TestSupport.h"
 #include "support/TrayHost.h"
@@ -20,6 +21,8 @@
 #include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 const QString appID = QStringLiteral("com.kestavine.Kestavine");
@@ -47,7 +50,6 @@ class tst_InstalledApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
     void installsTheApplicationsFilesAndNothingElse();
     void iconsHaveTheirSizes_data();
     void iconsHaveTheirSizes();
@@ -61,6 +63,7 @@ private:
     QProcessEnvironment sessionEnvironment() const;
     QList<QImage> windowIconsOf(qint64 pid);
 
+    std::unique_ptr<InstalledPrefix> m_installed;
     QString m_prefix;
     QString m_user;
     DesktopProbe m_probe;
@@ -69,20 +72,10 @@ private:
 void tst_InstalledApp::initTestCase() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) QSKIP("needs an X11 display (run through the harness)");
     QVERIFY(m_probe.isConnected());
-    const QString root = TestSupport::freshDirectory();
-    const QString staged = root + QStringLiteral("/staged");
-    int status = 0;
-    const QString output =
-        run(QStringLiteral(KESTAVINE_CMAKE_COMMAND), {"--install", KESTAVINE_BINARY_DIR, "--prefix", staged}, &status);
-    QVERIFY2(status == 0, qPrintable(output));
-    m_prefix = root + QStringLiteral("/moved/kestavine");
-    QVERIFY(QDir().mkpath(root + QStringLiteral("/moved")));
-    QVERIFY(QDir().rename(staged, m_prefix));
-    m_user = root + QStringLiteral("/user");
-}
-
-void tst_InstalledApp::cleanupTestCase() {
-    if (!m_prefix.isEmpty()) QDir(QFileInfo(m_prefix).absolutePath()).removeRecursively();
+    m_installed = std::make_unique<InstalledPrefix>();
+    m_prefix = m_installed->path();
+    QVERIFY2(!m_prefix.isEmpty(), qPrintable(m_installed->error()));
+    m_user = TestSupport::freshDirectory();
 }
 
 QProcessEnvironment tst_InstalledApp::sessionEnvironment() const {
