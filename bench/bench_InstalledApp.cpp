@@ -4,13 +4,10 @@
 // (stripped) into a temporary prefix that is then moved; KESTAVINE_INSTALLED_PREFIX names an
 // installed prefix instead (/usr once the .deb is installed). Runs under the test harness's
 // desktop: tests/harness/run-tests.sh BUILD -R bench_InstalledApp -V.
-#include "Services/Account/AuthService.h"
-#include "Services/Account/StoredAuthSession.h"
-#include "System/linux/KeychainSecureStore.h"
-#include "support/AwaitTask.h"
 #include "support/DesktopProbe.h"
 #include "support/InstalledPrefix.h"
 #include "support/PathStubHTTPServer.h"
+#include "support/SignedInUser.h"
 #include "support/StartToTray.h"
 #include "support/TestSupport.h"
 #include "support/TrayHost.h"
@@ -36,9 +33,6 @@
 
 namespace {
 const QString appID = QStringLiteral("com.kestavine.Kestavine");
-const QString project = QStringLiteral("bench-project");
-const QString library = QStringLiteral("bench-library");
-const QString uid = QStringLiteral("bench-user");
 constexpr int promptCount = 1000;
 constexpr int pageSize = 250;
 constexpr int cycles = 20;
@@ -53,9 +47,9 @@ QString output(const QString& program, const QStringList& arguments) {
 
 QJsonObject stringValue(const QString& s) { return {{QStringLiteral("stringValue"), s}}; }
 
-QJsonObject document(const QString& collection, const QString& id, const QJsonObject& fields) {
-    return {{QStringLiteral("name"), QStringLiteral("projects/%1/databases/(default)/documents/artifacts/%2/users/%3/%4/%5")
-                                         .arg(project, library, uid, collection, id)},
+// A document of the user's library as Firestore lists it.
+QJsonObject document(const SignedInUser& user, const QString& collection, const QString& id, const QJsonObject& fields) {
+    return {{QStringLiteral("name"), user.documentsPath().mid(qstrlen("/v1/")) + collection + QLatin1Char('/') + id},
             {QStringLiteral("fields"), fields},
             {QStringLiteral("createTime"), QStringLiteral("2026-01-01T12:00:00.000000Z")},
             {QStringLiteral("updateTime"), QStringLiteral("2026-01-01T12:00:00.000000Z")}};
@@ -68,18 +62,18 @@ struct Library {
     QList<QByteArray> promptPages;
 };
 
-Library makeLibrary() {
+Library makeLibrary(const SignedInUser& user) {
     Library l;
     QJsonArray categories;
     for (int i = 0; i < 12; ++i)
-        categories.append(document(QStringLiteral("categories"), QStringLiteral("c%1").arg(i),
+        categories.append(document(user, QStringLiteral("categories"), QStringLiteral("c%1").arg(i),
                                    {{QStringLiteral("name"), stringValue(QStringLiteral("Category %1").arg(i))},
                                     {QStringLiteral("color"), stringValue(QStringLiteral("#3B82F6"))},
                                     {QStringLiteral("order"), QJsonObject{{QStringLiteral("integerValue"), QString::number(i)}}}}));
     l.categories = QJsonDocument(QJsonObject{{QStringLiteral("documents"), categories}}).toJson();
     QJsonArray skills;
     for (int i = 0; i < 20; ++i)
-        skills.append(document(QStringLiteral("skills"), QStringLiteral("s%1").arg(i),
+        skills.append(document(user, QStringLiteral("skills"), QStringLiteral("s%1").arg(i),
                                {{QStringLiteral("title"), stringValue(QStringLiteral("Skill %1").arg(i))},
                                 {QStringLiteral("text"), stringValue(QStringLiteral("When asked about area %1, work in small steps "
                                                                                      "and say what you changed. ")
@@ -89,7 +83,7 @@ Library makeLibrary() {
         QJsonArray prompts;
         for (int i = first; i < std::min(first + pageSize, promptCount); ++i)
             prompts.append(document(
-                QStringLiteral("prompts"), QStringLiteral("p%1").arg(i),
+                user, QStringLiteral("prompts"), QStringLiteral("p%1").arg(i),
                 {{QStringLiteral("title"), stringValue(QStringLiteral("Prompt %1 about topic %2").arg(i).arg(i % 97))},
                  {QStringLiteral("text"), stringValue(QStringLiteral("Write about {{subject}} for {{audience}} in the style of "
                                                                      "number %1, keeping every figure. ")
@@ -209,9 +203,14 @@ int main(int argc, char** argv) {
     // The library from a local stand-in for Firestore, named by the user's own configuration,
     // and a stored session, so the app loads it at start as it would for a signed-in user.
     PathStubHTTPServer cloud;
-    const Library answers = makeLibrary();
-    const QString documents =
-        QStringLiteral("/v1/projects/%1/databases/(default)/documents/artifacts/%2/users/%3/").arg(project, library, uid);
+    const SignedInUser signedIn(QStringLiteral("bench-user"), QStringLiteral("bench-project"), QStringLiteral("bench-library"),
+                                cloud.baseURL());
+    if (signedIn.storeError()) {
+        std::printf("bench_InstalledApp: the Secret Service refused the session: %s\n", qPrintable(*signedIn.storeError()));
+        return 1;
+    }
+    const Library answers = makeLibrary(signedIn);
+    const QString documents = signedIn.documentsPath();
     // Enough rounds for the refreshes every 45 seconds while the bench runs.
     for (int round = 0; round < 6; ++round) {
         cloud.enqueueJson(documents + QStringLiteral("categories"), answers.categories);
@@ -219,37 +218,9 @@ int main(int argc, char** argv) {
         for (const QByteArray& page : answers.promptPages) cloud.enqueueJson(documents + QStringLiteral("prompts"), page);
     }
     QDir().mkpath(user + QStringLiteral("/config/kestavine"));
-    {
-        QFile list(user + QStringLiteral("/config/kestavine/FirebaseConfig.plist"));
-        list.open(QIODevice::WriteOnly);
-        const QString base = cloud.baseURL().toString();
-        QString body;
-        for (const auto& [key, value] : std::initializer_list<std::pair<const char*, QString>>{
-                 {"API_KEY", QStringLiteral("bench-key")},
-                 {"PROJECT_ID", project},
-                 {"GOOGLE_APP_ID", QStringLiteral("1:2:web:3")},
-                 {"CLIENT_ID", QStringLiteral("bench.apps.googleusercontent.com")},
-                 {"REVERSED_CLIENT_ID", QStringLiteral("com.googleusercontent.apps.bench")},
-                 {"LOGICAL_LIBRARY_APP_ID", library},
-                 {"ENDPOINT_FIRESTORE", base},
-                 {"ENDPOINT_SECURE_TOKEN", base},
-                 {"ENDPOINT_IDENTITY", base},
-                 {"ENDPOINT_FUNCTIONS", base}})
-            body += QStringLiteral("<key>%1</key><string>%2</string>").arg(QLatin1String(key), value.toHtmlEscaped());
-        list.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n").toUtf8());
-    }
-    StoredAuthSession session;
-    session.uid = uid;
-    session.email = QStringLiteral("bench@example.com");
-    session.firebaseIDToken = QStringLiteral("bench-id-token");
-    session.refreshToken = QStringLiteral("bench-refresh-token");
-    session.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    KeychainSecureStore store;
-    if (const auto failure = TestSupport::await(store.write(AuthService::storageKey, session.toJsonBytes()))) {
-        std::printf("bench_InstalledApp: the Secret Service refused the session: %s\n", qPrintable(*failure));
-        return 1;
-    }
-    const auto forget = qScopeGuard([&] { TestSupport::await(store.remove(AuthService::storageKey)); });
+    QFile list(user + QStringLiteral("/config/kestavine/FirebaseConfig.plist"));
+    if (!list.open(QIODevice::WriteOnly) || list.write(signedIn.configurationList()) < 0) return 1;
+    list.close();
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

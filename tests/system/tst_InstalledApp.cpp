@@ -1,14 +1,11 @@
 // The application as a user gets it: `cmake --install` into a temporary prefix, that prefix
 // moved elsewhere (so nothing can point back at the build or the source tree), and then the
 // installed files, and the installed app started from its menu entry on the harness's desktop.
-#include "Services/Account/AuthService.h"
-#include "Services/Account/StoredAuthSession.h"
-#include "System/linux/KeychainSecureStore.h"
-#include "support/AwaitTask.h"
 #include "support/DesktopLauncher.h"
 #include "support/DesktopProbe.h"
 #include "support/InstalledPrefix.h"
 #include "support/PathStubHTTPServer.h"
+#include "support/SignedInUser.h"
 #include "support/TestSupport.h"
 #include "support/TrayHost.h"
 
@@ -41,9 +38,6 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QString plistString(const char* key, const QString& value) {
-    return QStringLiteral("<key>%1</key><string>%2</string>").arg(QLatin1String(key), value.toHtmlEscaped());
-}
 } // namespace
 
 class tst_InstalledApp : public QObject {
@@ -196,51 +190,28 @@ void tst_InstalledApp::readsItsPropertyListsFromTheInstalledData() {
     // A configured list in the installed data directory, pointing the cloud at a local stub, and
     // a stored session: the library is then asked for under that list's project and library.
     PathStubHTTPServer cloud;
-    const QString project = QStringLiteral("installed-project");
-    const QString library = QStringLiteral("installed-library");
-    const QString uid = QStringLiteral("installed-user");
-    const QString documents = QStringLiteral("/v1/projects/%1/databases/(default)/documents/artifacts/%2/users/%3/")
-                                  .arg(project, library, uid);
-    for (const char* collection : {"categories", "prompts", "skills"})
-        cloud.enqueueJson(documents + QLatin1String(collection), "{}");
+    const SignedInUser user(QStringLiteral("installed-user"), QStringLiteral("installed-project"),
+                            QStringLiteral("installed-library"), cloud.baseURL());
+    QCOMPARE(user.storeError(), std::nullopt);
+    for (const char* collection : {"categories", "prompts", "skills"}) cloud.enqueueJson(user.documentsPath() + QLatin1String(collection), "{}");
     const QString installedList = m_prefix + QStringLiteral("/share/kestavine/FirebaseConfig.plist");
     const QByteArray original = readFile(installedList);
-    KeychainSecureStore store;
     const auto restore = qScopeGuard([&] {
-        TestSupport::await(store.remove(AuthService::storageKey));
         QFile list(installedList);
         if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(original);
     });
     {
         QFile list(installedList);
         QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        list.write((QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>") +
-                    plistString("API_KEY", QStringLiteral("installed-key")) + plistString("PROJECT_ID", project) +
-                    plistString("GOOGLE_APP_ID", QStringLiteral("1:2:web:3")) +
-                    plistString("CLIENT_ID", QStringLiteral("installed.apps.googleusercontent.com")) +
-                    plistString("REVERSED_CLIENT_ID", QStringLiteral("com.googleusercontent.apps.installed")) +
-                    plistString("LOGICAL_LIBRARY_APP_ID", library) +
-                    plistString("ENDPOINT_FIRESTORE", cloud.baseURL().toString()) +
-                    plistString("ENDPOINT_SECURE_TOKEN", cloud.baseURL().toString()) +
-                    plistString("ENDPOINT_IDENTITY", cloud.baseURL().toString()) + QStringLiteral("</dict></plist>\n"))
-                       .toUtf8());
+        list.write(user.configurationList());
     }
-    StoredAuthSession session;
-    session.uid = uid;
-    session.email = QStringLiteral("installed@example.com");
-    session.firebaseIDToken = QStringLiteral("installed-id-token");
-    session.refreshToken = QStringLiteral("installed-refresh-token");
-    session.expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    QCOMPARE(TestSupport::await(store.write(AuthService::storageKey, session.toJsonBytes())), std::nullopt);
 
-    {
-        TrayHost tray;
-        QVERIFY2(tray.isRunning(), "trayer did not start");
-        DesktopLauncher app(m_prefix + QStringLiteral("/share/applications/") + appID + QStringLiteral(".desktop"),
-                            sessionEnvironment());
-        QVERIFY2(app.pid() > 0, qPrintable(app.error()));
-        QTRY_VERIFY_WITH_TIMEOUT(!cloud.requestsTo(documents + QStringLiteral("categories")).isEmpty(), 15000);
-    }
+    TrayHost tray;
+    QVERIFY2(tray.isRunning(), "trayer did not start");
+    DesktopLauncher app(m_prefix + QStringLiteral("/share/applications/") + appID + QStringLiteral(".desktop"),
+                        sessionEnvironment());
+    QVERIFY2(app.pid() > 0, qPrintable(app.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(!cloud.requestsTo(user.documentsPath() + QStringLiteral("categories")).isEmpty(), 15000);
 }
 
 QTEST_MAIN(tst_InstalledApp)
