@@ -48,7 +48,7 @@ public:
         if (segments.value(segments.size() - 1) != u"prompts") co_return QList<FirestoreDocument>();
         co_return FirestoreDocumentDecoder::decodePage(m_body).documents;
     }
-    QCoro::Task<FirestoreDocument> createDocument(QStringList, FirestoreFields, QString) override { co_return {}; }
+    QCoro::Task<FirestoreDocument> createDocument(QStringList, QString, FirestoreFields, QString) override { co_return {}; }
     QCoro::Task<> setDocument(QStringList, FirestoreFields, QString) override { co_return; }
 
 private:

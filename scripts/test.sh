@@ -25,12 +25,31 @@ if [ -f fuzz/CMakeLists.txt ]; then
   cmake --build build-fuzz -j "$jobs"
   for fuzzer in build-fuzz/fuzz/fuzz_*; do
     [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+    name=$(basename "$fuzzer")
     corpus=$(mktemp -d)
     seeds=()
-    [ -d "$root/fuzz/corpus/$(basename "$fuzzer")" ] && seeds=("$root/fuzz/corpus/$(basename "$fuzzer")")
-    echo "fuzz: $(basename "$fuzzer") for 15 s"
-    "$fuzzer" -max_total_time=15 -print_final_stats=0 -artifact_prefix="$root/build-fuzz/" "$corpus" "${seeds[@]}" 2>&1 | tail -n 3
+    [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+    # fuzz/<target>.options: more libFuzzer flags for that target, one per line.
+    options=()
+    [ -f "$root/fuzz/$name.options" ] && mapfile -t options < <(grep -v '^[[:space:]]*\(#\|$\)' "$root/fuzz/$name.options")
+    log=$root/build-fuzz/$name.log
+    # libFuzzer's own report (its progress and recommended dictionary) goes to the log; a
+    # crash prints its end.
+    if "$fuzzer" -max_total_time=15 -print_final_stats=0 "${options[@]}" -artifact_prefix="$root/build-fuzz/" \
+      "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+      echo "fuzz: $name: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1), nothing found"
+    else
+      tail -n 40 "$log"
+      echo "fuzz: $name failed; the input is in build-fuzz/ and the whole report in $log" >&2
+      exit 1
+    fi
     rm -rf "$corpus"
   done
 fi
-echo "all tests passed"
+# The harness's note of cloud tests that skipped, repeated where it is read: at the end.
+if [ -s build/skipped-tests.txt ]; then
+  cat build/skipped-tests.txt
+  echo "every test that ran passed, but the cloud tests above were skipped"
+else
+  echo "all tests passed"
+fi

@@ -5,6 +5,7 @@
 #include "Services/Delivery/InsertionService.h"
 #include "Services/Library/FirestoreRESTClient.h"
 #include "Services/Library/LibraryStore.h"
+#include "Services/Library/PromptOptimizationService.h"
 #include "Services/Local/HotkeyService.h"
 #include "Services/Local/RecentUsageStore.h"
 #include "Services/Local/UserDefaults.h"

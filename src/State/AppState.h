@@ -13,6 +13,7 @@
 #include "Protocols/FocusCapturing.h"
 #include "Protocols/HotkeyRegistering.h"
 #include "Protocols/PromptLibraryProviding.h"
+#include "Protocols/PromptOptimizing.h"
 #include "Protocols/RecentUsageRecording.h"
 #include "Protocols/TextDelivering.h"
 #include "Services/Account/AppConfiguration.h"
@@ -20,7 +21,6 @@
 #include "Services/Local/LaunchAtLoginService.h"
 #include "Services/Local/PermissionsService.h"
 #include "Services/Local/PreferenceStore.h"
-#include "Services/Library/PromptOptimizationService.h"
 #include "Services/Local/UpdateService.h"
 #include "State/ShareGate.h"
 #include "State/TargetTracker.h"
@@ -68,7 +68,7 @@ public:
         std::shared_ptr<FirebaseBootstrap> firebaseBootstrap;
         std::shared_ptr<AccountProviding> authService;
         std::shared_ptr<PromptLibraryProviding> libraryStore;
-        std::shared_ptr<PromptOptimizationService> promptOptimizationService;
+        std::shared_ptr<PromptOptimizing> promptOptimizationService;
         std::shared_ptr<UpdateService> updateService;
         std::shared_ptr<FocusCapturing> accessibilityService;
         std::shared_ptr<TextDelivering> insertionService;
@@ -120,7 +120,7 @@ public:
     FirebaseBootstrap& firebaseBootstrap() const { return *m_services.firebaseBootstrap; }
     AccountProviding& authService() const { return *m_services.authService; }
     PromptLibraryProviding& libraryStore() const { return *m_services.libraryStore; }
-    PromptOptimizationService& promptOptimizationService() const { return *m_services.promptOptimizationService; }
+    PromptOptimizing& promptOptimizationService() const { return *m_services.promptOptimizationService; }
     UpdateService& updateService() const { return *m_services.updateService; }
     FocusCapturing& accessibilityService() const { return *m_services.accessibilityService; }
     TextDelivering& insertionService() const { return *m_services.insertionService; }

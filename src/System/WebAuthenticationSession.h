@@ -16,7 +16,9 @@ public:
     using Completion = std::function<void(std::optional<QString> callbackURL, std::exception_ptr error)>;
 
     virtual ~WebAuthenticationSession() = default;
-    // False when the page could not be shown; the completion then never runs.
+    // False when the page could not be shown; the completion then never runs. A sign-in that
+    // must not go ahead for a reason the user has to know may instead complete at once with an
+    // error that says it.
     virtual bool start() = 0;
     virtual void cancel() = 0;
 };

@@ -2,6 +2,7 @@
 #include "Services/Library/LibraryStore.h"
 #include "support/EmulatorREST.h"
 #include "support/FakeIDTokenProvider.h"
+#include "support/InterruptingProxy.h"
 #include "support/TaskOutcome.h"
 #include "support/TestSupport.h"
 
@@ -19,9 +20,12 @@ private Q_SLOTS:
     void eachKindIsCreatedAndReadBackInOrder();
     void eachKindIsSharedAndItsDocumentReadBack();
     void anotherUsersLibraryIsRefused();
+    void aCreateWhoseAnswerIsLostMakesOneDocument_data();
+    void aCreateWhoseAnswerIsLostMakesOneDocument();
 
 private:
-    std::unique_ptr<LibraryStore> storeFor(const EmulatorREST::User& user, const QString& boundUID = {});
+    std::unique_ptr<LibraryStore> storeFor(const EmulatorREST::User& user, const QString& boundUID = {},
+                                           const QUrl& firestore = {}, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     EmulatorREST::User m_alice, m_bob;
 };
 
@@ -47,10 +51,11 @@ void tst_LibraryCloud::initTestCase() {
 
 void tst_LibraryCloud::init() { EmulatorREST::resetFirestore(); }
 
-std::unique_ptr<LibraryStore> tst_LibraryCloud::storeFor(const EmulatorREST::User& user, const QString& boundUID) {
+std::unique_ptr<LibraryStore> tst_LibraryCloud::storeFor(const EmulatorREST::User& user, const QString& boundUID,
+                                                         const QUrl& firestore, std::chrono::milliseconds timeout) {
     Endpoints endpoints;
-    endpoints.firestore = QUrl(EmulatorREST::firestoreBase());
-    auto store = std::make_unique<LibraryStore>(std::make_shared<FirestoreRESTClient>(endpoints, QStringLiteral("demo-test")),
+    endpoints.firestore = firestore.isEmpty() ? QUrl(EmulatorREST::firestoreBase()) : firestore;
+    auto store = std::make_unique<LibraryStore>(std::make_shared<FirestoreRESTClient>(endpoints, QStringLiteral("demo-test"), timeout),
                                                 std::make_shared<FakeIDTokenProvider>(user.idToken), QStringLiteral("kestavine-test"),
                                                 QUrl(QStringLiteral("https://kestavine.app/")));
     store->bind(boundUID.isEmpty() ? user.uid : boundUID);
@@ -173,6 +178,46 @@ void tst_LibraryCloud::anotherUsersLibraryIsRefused() {
     const auto created = runToEnd(store->createPrompt(QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("c")));
     QVERIFY(describeError(created->error).contains(QStringLiteral("false for 'create'")));
     QVERIFY(store->prompts->isEmpty());
+}
+
+void tst_LibraryCloud::aCreateWhoseAnswerIsLostMakesOneDocument_data() {
+    QTest::addColumn<InterruptingProxy::Fate>("fate");
+    QTest::addColumn<QString>("firstAttempt"); // the error of the first save, or empty
+    // Qt sends the request again by itself; the store must not make a second prompt of it.
+    QTest::newRow("connection closed before the answer") << InterruptingProxy::Fate::hangUp << QString();
+    // The save looks failed although the prompt is stored; saving the draft again must not
+    // make a second one.
+    QTest::newRow("answer later than the time-out") << InterruptingProxy::Fate::withhold
+                                                    << QStringLiteral("The request timed out.");
+}
+
+void tst_LibraryCloud::aCreateWhoseAnswerIsLostMakesOneDocument() {
+    QFETCH(InterruptingProxy::Fate, fate);
+    QFETCH(QString, firstAttempt);
+    InterruptingProxy proxy{QUrl(EmulatorREST::firestoreBase())};
+    auto store = storeFor(m_alice, {}, proxy.base(), std::chrono::seconds(2));
+    QTRY_VERIFY_WITH_TIMEOUT(!store->syncState->isLoading(), 20000);
+    QVERIFY2(store->syncState->isSynced(), qPrintable(store->syncState->errorMessage() + proxy.forwarded.join(" | ")));
+    const QString prompts = QStringLiteral("artifacts/kestavine-test/users/") + m_alice.uid + QStringLiteral("/prompts");
+
+    const QString draft = LibraryStore::newDocumentID();
+    proxy.script = {fate};
+    proxy.forwarded.clear();
+    auto saved = runToEnd(store->createPrompt(QStringLiteral("Once"), QStringLiteral("only once"), QStringLiteral("c"), draft));
+    if (!firstAttempt.isEmpty()) {
+        QCOMPARE(describeError(saved->error), firstAttempt);
+        QCOMPARE(EmulatorREST::documentIDs(prompts), QStringList{draft});
+        saved = runToEnd(store->createPrompt(QStringLiteral("Once"), QStringLiteral("only once"), QStringLiteral("c"), draft));
+    }
+    QVERIFY2(!saved->error, qPrintable(describeError(saved->error)));
+    QCOMPARE(EmulatorREST::documentIDs(prompts), QStringList{draft});
+    QCOMPARE(saved->value->id, draft);
+    QCOMPARE(saved->value->text, QStringLiteral("only once"));
+    QVERIFY(saved->value->createdAt);
+    QCOMPARE(proxy.forwarded.count("POST /v1/projects/demo-test/databases/(default)/documents/" + prompts.toUtf8() +
+                                   "?documentId=" + draft.toUtf8()), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(store->prompts->size(), 1, 20000);
+    QCOMPARE(store->prompts->first().id, draft);
 }
 
 QTEST_GUILESS_MAIN(tst_LibraryCloud)

@@ -106,6 +106,17 @@ void tst_SignInEndToEnd::signInThroughTheBrowserAndTheHandOff() {
     reply->deleteLater();
     QVERIFY(callback.startsWith(scheme + QStringLiteral(":/oauthredirect?")));
 
+    // Another program fires a callback of the scheme first, with a state of its own: refused,
+    // and the real sign-in still waits.
+    QProcess forger;
+    forger.start(kestavine, {scheme + QStringLiteral(":/oauthredirect?state=forged&code=attacker-code")});
+    QVERIFY(forger.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(forger.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(forger.exitCode(), 1);
+    QCOMPARE(forger.readAllStandardError().trimmed(),
+             QByteArray("Kestavine isn't waiting for this sign-in. Start the sign-in again from Kestavine."));
+    QCOMPARE(service.isAuthenticating.get(), true);
+
     // The desktop: the scheme handler starts the executable with the URL.
     QProcess handler;
     handler.start(kestavine, {callback});

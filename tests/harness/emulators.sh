@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Starts or stops the cloud emulators for one test run (a ctest fixture). Each emulator that
-# came up leaves "<name>.ready" in $KESTAVINE_EMULATOR_STATE; tests skip (or, with
-# KESTAVINE_REQUIRE_EMULATORS=1, fail) when theirs is missing.
+# came up leaves "<name>.ready" in $KESTAVINE_EMULATOR_STATE, each that did not "<name>.missing"
+# with the reason; tests skip (or, with KESTAVINE_REQUIRE_EMULATORS=1, fail) when theirs is
+# missing, and the harness names them at the end of the run.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 state=${KESTAVINE_EMULATOR_STATE:?run through tests/harness/run-tests.sh}
-cache=${KESTAVINE_NODE_CACHE:-}
 require=${KESTAVINE_REQUIRE_EMULATORS:-0}
 mkdir -p "$state"
 
@@ -30,16 +30,24 @@ wait_function() { # url seconds: any answer but "not found" means the function i
   return 1
 }
 
-missing() {
-  echo "emulators: $1" >&2
+missing() { # reason emulator...
+  local reason=$1
+  shift
+  for name in "$@"; do printf '%s\n' "$reason" >"$state/$name.missing"; done
+  echo "emulators: $reason" >&2
   if [ "$require" = 1 ]; then exit 1; fi
 }
+
+# The last line of a log, for a reason that outlives the run's temporary HOME.
+last_line() { tail -n 5 "$1" 2>/dev/null | grep -v '^[[:space:]]*$' | tail -n 1; }
+
+node_major() { node -e 'console.log(process.versions.node.split(".")[0])' 2>/dev/null || echo 0; }
 
 start_firestore() {
   local jar
   jar=$(dpkg -L google-cloud-cli-firestore-emulator 2>/dev/null | grep 'cloud-firestore-emulator.*\.jar$' | head -n 1)
   if [ -z "$jar" ] || [ ! -f "$jar" ]; then
-    missing "the Firestore emulator jar is missing (Debian package google-cloud-cli-firestore-emulator); its tests skip"
+    missing "the Firestore emulator is not installed: it is the Google Cloud CLI's Debian package google-cloud-cli-firestore-emulator, from Google's own package repository, not Debian's (see README)" firestore
     return
   fi
   local port; port=$(hostport "$KESTAVINE_FIRESTORE_EMULATOR_HOST")
@@ -49,20 +57,32 @@ start_firestore() {
     --host 127.0.0.1 --port "$port" --project_id demo-test --single_project_mode true \
     --rules "$root/tests/fixtures/firestore.rules" >"$state/firestore.log" 2>&1 </dev/null
   if wait_http "http://127.0.0.1:$port/" Ok 60; then touch "$state/firestore.ready"
-  else missing "the Firestore emulator did not start (see $state/firestore.log)"; fi
+  else missing "the Firestore emulator did not start: $(last_line "$state/firestore.log")" firestore; fi
 }
 
 start_firebase() {
-  local firebase="$cache/firebase-tools/node_modules/.bin/firebase"
-  if [ -z "$cache" ] || [ ! -x "$firebase" ] || ! node -e 'process.exit(+process.versions.node.split(".")[0] >= 20 ? 0 : 1)'; then
-    missing "firebase-tools (Node.js 20) is missing; run scripts/setup.sh; the Authentication and Functions tests skip"
+  local tools functions firebase
+  tools=$("$here/node-packages.sh" firebase-tools)
+  functions=$("$here/node-packages.sh" test-functions)
+  firebase=$tools/node_modules/.bin/firebase
+  local major
+  major=$(node_major)
+  if [ "$major" -lt 18 ]; then
+    missing "Node.js 18 or later is not installed (the Authentication and Functions emulators run on it): run scripts/setup.sh" auth functions
+    return
+  fi
+  if [ ! -x "$firebase" ] || [ ! -d "$functions/node_modules" ]; then
+    missing "firebase-tools and the test function's packages are not installed: run scripts/setup.sh (it needs the npm registry)" auth functions
     return
   fi
   local work="$state/firebase"
   mkdir -p "$work"
   cp -r "$root/tests/fixtures/functions" "$work/functions"
   rm -rf "$work/functions/node_modules"
-  ln -s "$cache/test-functions/node_modules" "$work/functions/node_modules"
+  ln -s "$functions/node_modules" "$work/functions/node_modules"
+  # The function runs on this machine's Node.js, whichever supported release it is.
+  (cd "$work/functions" && node -e 'const fs = require("fs"); const p = JSON.parse(fs.readFileSync("package.json"));
+    p.engines = { node: process.versions.node.split(".")[0] }; fs.writeFileSync("package.json", JSON.stringify(p, null, 2));')
   local auth_port fn_port
   auth_port=$(hostport "$KESTAVINE_AUTH_EMULATOR_HOST")
   fn_port=$(hostport "$KESTAVINE_FUNCTIONS_EMULATOR_HOST")
@@ -83,10 +103,10 @@ JSON
     "$state/firebase.pid" "$firebase" emulators:start --only auth,functions --project demo-test \
     >"$state/firebase.log" 2>&1 </dev/null)
   if wait_http "http://127.0.0.1:$auth_port/" 'ready' 120; then touch "$state/auth.ready"
-  else missing "the Authentication emulator did not start (see $state/firebase.log)"; fi
+  else missing "the Authentication emulator did not start: $(last_line "$state/firebase.log")" auth; fi
   if wait_function "http://127.0.0.1:$fn_port/demo-test/us-central1/optimizePrompt" 60; then
     touch "$state/functions.ready"
-  else missing "the Functions emulator did not load optimizePrompt (see $state/firebase.log)"; fi
+  else missing "the Functions emulator did not load optimizePrompt: $(last_line "$state/firebase.log")" functions; fi
 }
 
 stop_all() {

@@ -38,6 +38,9 @@ export KESTAVINE_AUTH_EMULATOR_HOST=127.0.0.1:9099
 export KESTAVINE_FUNCTIONS_EMULATOR_HOST=127.0.0.1:5001
 export KESTAVINE_FIRESTORE_EMULATOR_HOST=127.0.0.1:8085
 export KESTAVINE_EMULATOR_STATE=$home/emulators
+export KESTAVINE_BUS_LOG=$build/harness-bus.log
+: >"$KESTAVINE_BUS_LOG"
 
-exec xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
-  dbus-run-session -- "$here/session.sh" "$build" "$@"
+# Not exec: the EXIT trap above must still run and delete the temporary HOME.
+xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+  dbus-run-session --dbus-daemon="$here/quiet-dbus-daemon" -- "$here/session.sh" "$build" "$@"

@@ -24,8 +24,31 @@ done
 # No system tray runs by default: tests that need one start an XEmbed tray (trayer) themselves
 # through tests/support/TrayHost and stop it when they end, so the others see a desktop without.
 
+# The tests that skipped because an emulator was missing, and why, as the last lines of the run
+# (and in the build directory, for scripts/test.sh to repeat at its end).
+summary=$build/skipped-tests.txt
+rm -f "$summary"
 status=0
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "${KESTAVINE_TEST_JOBS:-$(nproc)}" "$@" || status=$?
+(cd "$build" && ctest --output-on-failure --no-tests=error -j "${KESTAVINE_TEST_JOBS:-$(nproc)}" "$@") || status=$?
 kill "$wm" 2>/dev/null || true
 "$(dirname "$0")/emulators.sh" stop >/dev/null 2>&1 || true
+
+state=$KESTAVINE_EMULATOR_STATE
+if [ -s "$state/skipped" ]; then
+  {
+    echo
+    echo "Skipped: these cloud tests did not run, because an emulator they need is missing"
+    echo "(.ci/run sets KESTAVINE_REQUIRE_EMULATORS=1, and then they fail instead):"
+    sort -u "$state/skipped" | while read -r test emulator; do
+      case "$emulator" in
+        auth) title=Authentication ;;
+        firestore) title=Firestore ;;
+        functions) title=Functions ;;
+        *) title=$emulator ;;
+      esac
+      reason=$(cat "$state/$emulator.missing" 2>/dev/null || true)
+      echo "  cloud/$test (the $title emulator): ${reason:-it did not run}"
+    done
+  } | tee "$summary"
+fi
 exit $status

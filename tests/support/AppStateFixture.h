@@ -6,6 +6,7 @@
 #include "support/FakeHotkey.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/FakeLibrary.h"
+#include "support/FakeOptimizer.h"
 #include "support/FakeRecents.h"
 #include "support/FakeSystem.h"
 #include "support/FakeTextDelivery.h"
@@ -40,6 +41,9 @@ struct AppStateFixture {
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
     // Used in place of `library` when set (for instance the real store).
     std::shared_ptr<PromptLibraryProviding> libraryStore;
+    std::shared_ptr<FakeOptimizer> optimizer = std::make_shared<FakeOptimizer>(time);
+    // Used in place of `optimizer` when set (for instance the real client).
+    std::shared_ptr<PromptOptimizing> optimizationService;
     std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
     std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
     std::shared_ptr<FakePasteboard>& pasteboard = system.pasteboard;
@@ -92,8 +96,7 @@ struct AppStateFixture {
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
         s.authService = account;
         s.libraryStore = libraryStore ? libraryStore : library;
-        s.promptOptimizationService = std::make_shared<PromptOptimizationService>(
-            Endpoints::publicGoogle(), QStringLiteral("demo-test"), std::make_shared<FakeIDTokenProvider>());
+        s.promptOptimizationService = optimizationService ? optimizationService : optimizer;
         s.updateService = std::make_shared<UpdateService>(QUrl(), QStringLiteral("1.0"), system.browser);
         s.accessibilityService = focus;
         s.insertionService = delivery;

@@ -59,4 +59,10 @@ QJsonObject readDocument(const QString& path) {
     const Response r = send("GET", firestoreBase() + QStringLiteral("/v1/") + documentsRoot() + QLatin1Char('/') + path, {}, "owner");
     return r.status == 200 ? r.json() : QJsonObject();
 }
+QStringList documentIDs(const QString& collectionPath) {
+    QStringList ids;
+    for (const QJsonValue& document : readDocument(collectionPath).value(QStringLiteral("documents")).toArray())
+        ids.append(document[QStringLiteral("name")].toString().section(QLatin1Char('/'), -1));
+    return ids;
+}
 } // namespace EmulatorREST

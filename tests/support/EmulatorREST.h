@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 // Plain blocking calls to the emulators for test set-up and read-back (never for the behaviour
 // under test): signing users up, resetting and seeding Firestore, reading documents as admin.
@@ -30,4 +31,6 @@ void resetFirestore();
 void seed(const QList<std::pair<QString, QJsonObject>>& documents);
 // A document read as admin; empty when missing.
 QJsonObject readDocument(const QString& path);
+// The ids of a collection's documents, read as admin (the first page: at most 150).
+QStringList documentIDs(const QString& collectionPath);
 } // namespace EmulatorREST

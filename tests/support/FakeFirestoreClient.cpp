@@ -12,29 +12,33 @@ int FakeFirestoreClient::callCount(const QString& method) const {
 
 QCoro::Task<QList<FirestoreDocument>> FakeFirestoreClient::fetchDocuments(QStringList collectionSegments,
                                                                           QString idToken) {
-    calls.append({QStringLiteral("list"), collectionSegments, {}, idToken});
+    calls.append({QStringLiteral("list"), collectionSegments, {}, {}, idToken});
     const QString collection = collectionSegments.value(collectionSegments.size() - 1);
     co_await wait();
     if (auto failure = listFailures.value(collection)) std::rethrow_exception(failure);
     co_return collections.value(collection);
 }
 
-QCoro::Task<FirestoreDocument> FakeFirestoreClient::createDocument(QStringList collectionSegments,
+QCoro::Task<FirestoreDocument> FakeFirestoreClient::createDocument(QStringList collectionSegments, QString documentID,
                                                                    FirestoreFields fields, QString idToken) {
     const QJsonObject rest = firestoreFieldsObject(fields);
-    calls.append({QStringLiteral("create"), collectionSegments, rest, idToken});
+    calls.append({QStringLiteral("create"), collectionSegments, rest, documentID, idToken});
     co_await wait();
     if (writeFailure) std::rethrow_exception(writeFailure);
+    QList<FirestoreDocument>& collection = collections[collectionSegments.value(collectionSegments.size() - 1)];
+    for (const FirestoreDocument& existing : collection)
+        if (FirestoreDocument::documentID(existing) == documentID) co_return existing;
     const QString name = QStringLiteral("projects/demo-test/databases/(default)/documents/") +
-                         collectionSegments.join(QLatin1Char('/')) + QStringLiteral("/created-%1").arg(++m_created);
+                         collectionSegments.join(QLatin1Char('/')) + QLatin1Char('/') + documentID;
     const FirestoreDocument created = document({{QStringLiteral("name"), name}, {QStringLiteral("fields"), rest}});
-    collections[collectionSegments.value(collectionSegments.size() - 1)].append(created);
+    collection.append(created);
+    if (answerLost) std::rethrow_exception(answerLost);
     if (m_sleeper && createLatency.count() > 0) co_await m_sleeper->sleep(createLatency);
     co_return created;
 }
 
 QCoro::Task<> FakeFirestoreClient::setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) {
-    calls.append({QStringLiteral("set"), documentSegments, firestoreFieldsObject(fields), idToken});
+    calls.append({QStringLiteral("set"), documentSegments, firestoreFieldsObject(fields), {}, idToken});
     co_await wait();
     if (writeFailure) std::rethrow_exception(writeFailure);
 }

@@ -18,14 +18,17 @@ public:
         QString method; // "list", "create", "set"
         QStringList segments;
         QJsonObject fields; // the REST form of what was written
+        QString documentID; // of a create
         QString token;
     };
 
     explicit FakeFirestoreClient(std::shared_ptr<Sleeper> sleeper = nullptr) : m_sleeper(std::move(sleeper)) {}
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;
-    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, FirestoreFields fields,
-                                                  QString idToken) override;
+    // A document of the given id that is already there is returned as it is, like the real
+    // client reads back an earlier attempt of the same create.
+    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, QString documentID,
+                                                  FirestoreFields fields, QString idToken) override;
     QCoro::Task<> setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) override;
 
     // A document from its REST JSON form, e.g. {"name": ".../p1", "fields": {...}}.
@@ -38,11 +41,11 @@ public:
     QHash<QString, QList<FirestoreDocument>> collections;
     QHash<QString, std::exception_ptr> listFailures; // by collection, thrown after the latency
     std::exception_ptr writeFailure;
+    std::exception_ptr answerLost; // thrown by a create after the document was stored
     QList<Call> calls;
     int callCount(const QString& method) const;
 
 private:
     QCoro::Task<> wait();
     std::shared_ptr<Sleeper> m_sleeper;
-    int m_created = 0;
 };

@@ -60,6 +60,10 @@ void RawStubHTTPServer::serve(QTcpSocket* socket) {
     const Reply reply = m_replies.isEmpty() ? Reply{"HTTP/1.1 500 Unscripted\r\nContent-Length: 0\r\n\r\n"}
                                             : m_replies.takeFirst();
     if (reply.silent) return;
+    if (reply.hangUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     socket->write(reply.bytes);
     socket->flush();
     socket->disconnectFromHost();

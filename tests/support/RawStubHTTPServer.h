@@ -10,13 +10,15 @@
 
 // The stub for a peer that breaks HTTP: a raw HTTP/1.1 server on 127.0.0.1 that answers each
 // request with the next scripted reply, byte for byte: malformed answers, a connection cut
-// mid-body, or no answer at all. For well-formed answers by path, use PathStubHTTPServer.
+// mid-body or before the answer, or no answer at all. For well-formed answers by path, use
+// PathStubHTTPServer.
 class RawStubHTTPServer : public QObject {
     Q_OBJECT
 public:
     struct Reply {
         QByteArray bytes;   // written as they stand
         bool silent = false; // read the request and never answer
+        bool hangUp = false; // read the request and close the connection without a byte
     };
     struct Request {
         QByteArray method;
@@ -36,6 +38,7 @@ public:
     // Headers promising more body than is sent, then the connection closes.
     void enqueueDroppedBody(int status, const QByteArray& partialBody);
     void enqueueSilence() { enqueue(Reply{{}, true}); }
+    void enqueueHangUp() { enqueue(Reply{{}, false, true}); }
 
     QList<Request> requests;
 

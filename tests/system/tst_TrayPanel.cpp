@@ -2,6 +2,7 @@
 #include "support/TargetProcess.h"
 #include "support/TrayHost.h"
 
+#include <QLocalSocket>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void trayClicksToggleThePanelAndKeepTheOtherApplicationActive();
     void withoutATrayTheHotkeyOpensItAtTheTopRightCorner();
     void aSecondStartHandsOverAndExits();
+    void aSignInCallbackWhileNoSignInWaitsIsToldSo();
     void twentyFastShortcutsLeaveOnePanel();
 
 private:
@@ -203,6 +205,27 @@ void tst_TrayPanel::aSecondStartHandsOverAndExits() {
     QCOMPARE(m_probe.viewableIconsOf(app.pid()).size(), 1);
     QVERIFY(pressShortcut());
     QTRY_COMPARE_WITH_TIMEOUT(panels(app).size(), 1, 5000);
+    QVERIFY(app.isRunning());
+}
+
+void tst_TrayPanel::aSignInCallbackWhileNoSignInWaitsIsToldSo() {
+    Application app;
+    // The running instance listens for sign-in callbacks for its whole run.
+    // (An earlier test's instance, ended by a signal, may have left its socket file behind.)
+    const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/com.kestavine.Kestavine.callback");
+    const auto listening = [&] {
+        QLocalSocket probe;
+        probe.connectToServer(socket);
+        return probe.waitForConnected(100);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listening(), 10000);
+
+    // The browser's redirect, handed to a new start by the scheme handler.
+    QProcess handler;
+    handler.start(applicationPath(), {QStringLiteral("com.googleusercontent.apps.x:/oauthredirect?state=s&code=c")});
+    QVERIFY(handler.waitForFinished(15000));
+    QCOMPARE(handler.exitCode(), 1);
+    QCOMPARE(handler.readAllStandardError().trimmed(), QByteArray("Kestavine isn't waiting for a sign-in."));
     QVERIFY(app.isRunning());
 }
 

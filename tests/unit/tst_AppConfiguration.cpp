@@ -1,5 +1,6 @@
 #include "Services/Account/AppConfiguration.h"
 #include "Services/Account/FirebaseBootstrap.h"
+#include "Services/Account/PropertyListReader.h"
 #include "Utilities/InstalledFiles.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +39,51 @@ QByteArray xmlPlist(const QList<std::pair<QString, QString>>& entries) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
 }
 QString s(const char* text) { return QStringLiteral("<string>%1</string>").arg(QString::fromUtf8(text)); }
+
+// The API key beside `depth - 1` arrays nested in one another (the root dictionary is the first
+// level), with `inside` in the innermost one.
+QByteArray xmlNested(int depth, const QByteArray& inside = {}) {
+    const qsizetype levels = depth - 1;
+    return xmlPlist({{"API_KEY", s("deep-key")},
+                     {"x", QString::fromUtf8(QByteArray("<array>").repeated(levels) + inside +
+                                             QByteArray("</array>").repeated(levels))}});
+}
+
+// The same as a binary list: root dictionary {API_KEY: "deep-key", x: <arrays>}, each array
+// holding `refs` references to the next (shared, so the graph has 2^depth paths with 2), the
+// innermost empty or, with `cycle`, holding the outermost.
+QByteArray binaryNested(int depth, int refs = 1, bool cycle = false) {
+    QByteArray objects;
+    QList<quint32> offsets;
+    const auto ref = [](quint32 index) {
+        const char bytes[] = {char(index >> 24), char(index >> 16), char(index >> 8), char(index)};
+        return QByteArray(bytes, 4);
+    };
+    const int arrays = depth - 1;
+    offsets << quint32(8 + objects.size());
+    objects += char(0xD2) + ref(1) + ref(2) + ref(3) + ref(4); // keys 1, 2; values 3, 4
+    for (const QByteArray& text : {QByteArray("API_KEY"), QByteArray("x"), QByteArray("deep-key")}) {
+        offsets << quint32(8 + objects.size());
+        objects += char(0x50 | text.size()) + text;
+    }
+    for (int i = 0; i < arrays; ++i) {
+        offsets << quint32(8 + objects.size());
+        const bool last = i == arrays - 1;
+        if (last && !cycle) {
+            objects += char(0xA0);
+            continue;
+        }
+        objects += char(0xA0 | refs);
+        for (int r = 0; r < refs; ++r) objects += ref(last ? 4 : quint32(5 + i));
+    }
+    QByteArray data = "bplist00" + objects;
+    const quint32 table = quint32(data.size());
+    for (quint32 offset : offsets) data += ref(offset);
+    data += QByteArray(6, '\0') + char(4) + char(4);
+    const auto be64 = [&](quint64 v) { return QByteArray(4, '\0') + ref(quint32(v)); };
+    data += be64(quint64(offsets.size())) + be64(0) + be64(table);
+    return data;
+}
 
 void write(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).path());
@@ -203,6 +249,31 @@ void tst_AppConfiguration::badFilesFallBack_data() {
     QTest::newRow("unterminated xml") << QByteArray("<plist><dict><key>API_KEY</key><string>k") << fb.apiKey
                                       << fb.projectID;
     QTest::newRow("escaped text") << xmlPlist({{"API_KEY", s("a&amp;b")}}) << "a&b" << fb.projectID;
+
+    // Deep nesting overflowed the stack in libplist's recursive free: a crash at every start.
+    QTest::newRow("XML nested 32 levels") << xmlNested(32) << "deep-key" << fb.projectID;
+    QTest::newRow("XML nested 33 levels") << xmlNested(33) << fb.apiKey << fb.projectID;
+    QTest::newRow("XML nested 3 MB deep") << xmlNested(200'000) << fb.apiKey << fb.projectID;
+    QTest::newRow("XML closing tags in a comment") << xmlNested(33, "<!-- " + QByteArray("</array>").repeated(40) + " -->")
+                                                   << fb.apiKey << fb.projectID;
+    QTest::newRow("XML nesting in a comment") << xmlNested(2, "<!-- " + QByteArray("<array>").repeated(40) + " -->")
+                                              << "deep-key" << fb.projectID;
+    QTest::newRow("XML nesting in character data")
+        << xmlPlist({{"API_KEY", "<string><![CDATA[" + QString("<array>").repeated(40) + "]]></string>"}})
+        << QString("<array>").repeated(40) << fb.projectID;
+    QTest::newRow("binary nested 32 levels") << binaryNested(32) << "deep-key" << fb.projectID;
+    QTest::newRow("binary nested 33 levels") << binaryNested(33) << fb.apiKey << fb.projectID;
+    QTest::newRow("binary nested 25,000 levels") << binaryNested(25'000) << fb.apiKey << fb.projectID;
+    QTest::newRow("binary sharing objects 16 levels") << binaryNested(16, 2) << "deep-key" << fb.projectID;
+    // libplist copies a shared object at every reference: 2^31 arrays from 300 bytes.
+    QTest::newRow("binary sharing objects 32 levels") << binaryNested(32, 2) << fb.apiKey << fb.projectID;
+    QTest::newRow("binary cycle") << binaryNested(3, 1, true) << fb.apiKey << fb.projectID;
+    const QByteArray atLimit = xmlPlist({{"API_KEY", s("big-key")}, {"pad", s("")}});
+    const QByteArray padding(PropertyListReader::maxSize - atLimit.size(), 'p');
+    const QByteArray full = xmlPlist({{"API_KEY", s("big-key")}, {"pad", "<string>" + QString::fromLatin1(padding) + "</string>"}});
+    QCOMPARE(full.size(), PropertyListReader::maxSize);
+    QTest::newRow("256 KiB") << full << "big-key" << fb.projectID;
+    QTest::newRow("256 KiB and one byte") << full + ' ' << fb.apiKey << fb.projectID;
 }
 
 void tst_AppConfiguration::badFilesFallBack() {

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void badAnswerKeepsTheStoresLists_data();
     void badAnswerKeepsTheStoresLists();
     void refusedPathSendsNothing();
+    void createMeetingItsEarlierAttempt_data();
+    void createMeetingItsEarlierAttempt();
     void optimizeSendsTrimmedPrompt();
     void optimizeAnswers_data();
     void optimizeAnswers();
@@ -149,11 +151,12 @@ void tst_CloudClientsOverHTTP::createAndSetSendTheirBodies() {
     server.enqueue(200, "{}");
     FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 5s);
     const FirestoreDocument created = valueOf(client.createDocument(
-        {"c"}, {{QStringLiteral("title"), FirestoreFieldValue::string(QStringLiteral("T"))}}, QStringLiteral("tok")));
+        {"c"}, QStringLiteral("newid"), {{QStringLiteral("title"), FirestoreFieldValue::string(QStringLiteral("T"))}},
+        QStringLiteral("tok")));
     QCOMPARE(FirestoreDocument::documentID(created), QStringLiteral("newid"));
     runToEnd(client.setDocument({"c", "d"}, {{QStringLiteral("orgId"), FirestoreFieldValue::null()}}, QStringLiteral("tok")));
     QCOMPARE(server.requests[0].method, QByteArray("POST"));
-    QCOMPARE(server.requests[0].target, QByteArray("/v1/projects/demo-test/databases/(default)/documents/c"));
+    QCOMPARE(server.requests[0].target, QByteArray("/v1/projects/demo-test/databases/(default)/documents/c?documentId=newid"));
     QCOMPARE(server.requests[0].header("Content-Type"), QByteArray("application/json"));
     QCOMPARE(server.requests[0].body, QByteArray(R"({"fields":{"title":{"stringValue":"T"}}})"));
     QCOMPARE(server.requests[1].method, QByteArray("PATCH"));
@@ -191,7 +194,7 @@ void tst_CloudClientsOverHTTP::badListAnswers() {
     checkMessage(errorOf(client.fetchDocuments({"c"}, QStringLiteral("t"))), message);
     // create reads its answer the same way
     enqueueAnswer(server, kind, status, body);
-    checkMessage(errorOf(client.createDocument({"c"}, {}, QStringLiteral("t"))), message);
+    checkMessage(errorOf(client.createDocument({"c"}, QStringLiteral("d1"), {}, QStringLiteral("t"))), message);
 }
 
 void tst_CloudClientsOverHTTP::badAnswerKeepsTheStoresLists_data() { badAnswerRows(); }
@@ -234,8 +237,49 @@ void tst_CloudClientsOverHTTP::refusedPathSendsNothing() {
              QStringLiteral("Kestavine couldn't build the Firestore request URL."));
     QCOMPARE(errorOf(client.setDocument({"a", ".."}, {}, QStringLiteral("t"))),
              QStringLiteral("Kestavine couldn't build the Firestore request URL."));
+    // An empty id would let the server choose one.
+    for (const char* id : {"", "a/b", ".."})
+        QCOMPARE(errorOf(client.createDocument({"a"}, QString::fromLatin1(id), {}, QStringLiteral("t"))),
+                 QStringLiteral("Kestavine couldn't build the Firestore request URL."));
     QTest::qWait(50);
     QVERIFY(server.requests.isEmpty());
+}
+
+void tst_CloudClientsOverHTTP::createMeetingItsEarlierAttempt_data() {
+    QTest::addColumn<QList<QByteArray>>("script"); // "hangup", or "<status> <body>"
+    QTest::addColumn<QString>("outcome");           // the document's id, or the error's description
+    QTest::addColumn<QByteArrayList>("sent");       // method and target of each request
+    const QByteArray post = "POST /v1/projects/demo-test/databases/(default)/documents/c?documentId=ab%2B1";
+    const QByteArray get = "GET /v1/projects/demo-test/databases/(default)/documents/c/ab+1";
+    const QByteArray exists = R"(409 {"error":{"code":409,"message":"Document already exists: c/ab+1","status":"ALREADY_EXISTS"}})";
+    const QByteArray stored = R"(200 {"name":"projects/demo-test/databases/(default)/documents/c/ab+1","fields":{}})";
+    // Qt sends the POST again by itself when the connection closes before an answer.
+    QTest::newRow("resent after a hang-up") << QList<QByteArray>{"hangup", exists, stored} << "ab+1"
+                                            << QByteArrayList{post, post, get};
+    QTest::newRow("retried after a lost answer") << QList<QByteArray>{exists, stored} << "ab+1" << QByteArrayList{post, get};
+    QTest::newRow("409 that is a contention")
+        << QList<QByteArray>{R"(409 {"error":{"code":409,"message":"Too much contention.","status":"ABORTED"}})"}
+        << "Too much contention." << QByteArrayList{post};
+    QTest::newRow("read-back refused")
+        << QList<QByteArray>{exists, R"(403 {"error":{"code":403,"message":"Missing or insufficient permissions."}})"}
+        << "Missing or insufficient permissions." << QByteArrayList{post, get};
+}
+
+void tst_CloudClientsOverHTTP::createMeetingItsEarlierAttempt() {
+    QFETCH(QList<QByteArray>, script);
+    QFETCH(QString, outcome);
+    QFETCH(QByteArrayList, sent);
+    RawStubHTTPServer server;
+    for (const QByteArray& step : script) {
+        if (step == "hangup") server.enqueueHangUp();
+        else server.enqueue(step.left(3).toInt(), step.mid(4));
+    }
+    FirestoreRESTClient client(endpointsFor(server), QStringLiteral("demo-test"), 5s);
+    auto result = runToEnd(client.createDocument({"c"}, QStringLiteral("ab+1"), {}, QStringLiteral("t")));
+    QCOMPARE(result->error ? describeError(result->error) : FirestoreDocument::documentID(*result->value), outcome);
+    QByteArrayList requests;
+    for (const auto& r : server.requests) requests.append(r.method + ' ' + r.target);
+    QCOMPARE(requests, sent);
 }
 
 void tst_CloudClientsOverHTTP::optimizeSendsTrimmedPrompt() {

@@ -128,6 +128,15 @@ void tst_InstanceHandoff::socketBesideTheSignInHandoff() {
     const QString path = InstanceHandoff::defaultSocketPath();
     QVERIFY(path.endsWith(QStringLiteral("/com.kestavine.Kestavine.instance")));
     QCOMPARE(QFileInfo(path).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    // Without a private runtime folder, no socket in a shared one: the start runs alone.
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const QString none = InstanceHandoff::defaultSocketPath();
+    InstanceHandoff alone(none);
+    const auto claim = alone.claim();
+    qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(none, QString());
+    QCOMPARE(claim, InstanceHandoff::Claim::first);
 }
 
 QTEST_MAIN(tst_InstanceHandoff)

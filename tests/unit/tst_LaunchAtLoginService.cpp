@@ -4,6 +4,7 @@
 #include "support/FakeLoginItem.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -18,6 +19,8 @@ private Q_SLOTS:
     void execValueQuotesThePath();
     void switchedOffEntriesDoNotCount_data();
     void switchedOffEntriesDoNotCount();
+    void correctionLosesNoPreferences_data();
+    void correctionLosesNoPreferences();
 };
 
 void tst_LaunchAtLoginService::setEnabledCallsThePlatformEveryTime() {
@@ -113,6 +116,44 @@ void tst_LaunchAtLoginService::switchedOffEntriesDoNotCount() {
         file.write(text);
     }
     QCOMPARE(item.isRegistered(), registered);
+}
+
+void tst_LaunchAtLoginService::correctionLosesNoPreferences_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("locked");    // mode 000
+    QTest::addColumn<bool>("keptAside"); // else left where it is
+    const QByteArray prefs = R"({"preferredInsertionMethod": "copiedOnly", "hotkeyTipDismissed": true,)";
+    QTest::newRow("a file that does not parse") << prefs << false << true;
+    QTest::newRow("a file it may not read") << prefs + R"( "launchAtLoginEnabled": false})" << true << false;
+}
+
+void tst_LaunchAtLoginService::correctionLosesNoPreferences() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, locked);
+    QFETCH(bool, keptAside);
+    // At start-up, with an autostart entry that the preference does not know of.
+    const QString dir = TestSupport::freshDirectory();
+    const QString path = dir + QStringLiteral("/defaults.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(stored);
+    file.close();
+    if (locked) QVERIFY(file.setPermissions({}));
+    auto item = std::make_shared<FakeLoginItem>();
+    item->registered = true;
+    {
+        KESTAVINE_ENFORCE_PERMISSIONS(enforced);
+        UserDefaults defaults(path);
+        PreferenceStore preferences(defaults);
+        LaunchAtLoginService(item).correctPreference(preferences);
+        QVERIFY(preferences.launchAtLoginEnabled());
+    }
+    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QStringList aside = QDir(dir).entryList({QStringLiteral("defaults.json.unreadable-*")}, QDir::Files);
+    QCOMPARE(aside.size(), keptAside ? 1 : 0);
+    QFile kept(keptAside ? dir + QLatin1Char('/') + aside.value(0) : path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), stored);
 }
 
 QTEST_GUILESS_MAIN(tst_LaunchAtLoginService)

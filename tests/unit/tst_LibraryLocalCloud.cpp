@@ -4,6 +4,8 @@
 #include "support/EmulatorREST.h"
 #include "support/FakeIDTokenProvider.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -25,6 +27,13 @@ private:
 
 void tst_LibraryLocalCloud::initTestCase() {
     m_server.setProgram(QStringLiteral(KESTAVINE_BINARY_DIR "/tools/localcloud/localcloud"));
+    // Freed memory poisoned at once, so a use after free crashes the server here and now.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.tcache_count=0"));
+    environment.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":max_free_fill_size=4096"));
+    m_server.setProcessEnvironment(environment);
     m_server.setArguments({QStringLiteral("--firestore-seed"), QStringLiteral(KESTAVINE_SOURCE_DIR "/tools/localcloud/demo-library.json")});
     m_server.start();
     QVERIFY(m_server.waitForStarted());
@@ -74,6 +83,12 @@ void tst_LibraryLocalCloud::demoLibraryLoadsAndSurvivesFaults() {
     QCOMPARE(store.skills->size(), 2);
     store.unbind();
     time->advance(LibraryStore::refreshInterval);
+
+    // The server outlives its own fault: a slow answer written after the client has gone.
+    const int delay = QJsonDocument::fromJson(fault).object().value(QStringLiteral("delayMs")).toInt();
+    QTest::qWait(delay + 200);
+    QCOMPARE(m_server.state(), QProcess::Running);
+    QCOMPARE(EmulatorREST::send("GET", m_base + QStringLiteral("/")).status, 200);
 }
 
 QTEST_GUILESS_MAIN(tst_LibraryLocalCloud)

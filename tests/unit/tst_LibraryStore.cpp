@@ -4,9 +4,12 @@
 #include "support/FakeFirestoreClient.h"
 #include "support/FakeIDTokenProvider.h"
 #include "support/TaskOutcome.h"
+#include "Utilities/TransportError.h"
 #include "Utilities/VirtualTime.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -32,6 +35,8 @@ private Q_SLOTS:
     void createForAUserWhoLeftChangesNothing();
     void createAlreadyListedByARefreshKeepsOneEntry();
     void failedCreateChangesNothing();
+    void eachCreateChoosesItsOwnDocumentID();
+    void retryWithTheDraftsIDAfterALostAnswerKeepsOneDocument();
     void sharesWriteTheirDocumentsAndLinks();
     void shareCategoryTakesItsPromptsInListOrder();
     void invalidShareBaseWritesNothing();
@@ -256,15 +261,16 @@ void tst_LibraryStore::createPutsTheServersRecordInPlaceAndReloads() {
     auto created = launch(m_store->createPrompt(QStringLiteral("bravo"), QStringLiteral("{{x}} text"), QStringLiteral("nowhere")));
     QVERIFY(created->done);
     QVERIFY(!created->error);
-    QCOMPARE(created->value->id, QStringLiteral("created-1"));
+    const QString id = created->value->id;
     QCOMPARE(created->value->categoryID, QStringLiteral("nowhere"));
     QCOMPARE(created->value->order, 0);
     QCOMPARE(created->value->createdAt, std::optional<QDateTime>(m_time->now()));
-    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", "created-1", "p3"}));
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", id, "p3"}));
     QCOMPARE(m_store->syncState.get(), SyncState::synced(m_time->now()));
 
     const auto& call = m_firestore->calls.first();
     QCOMPARE(call.method, QStringLiteral("create"));
+    QCOMPARE(call.documentID, id);
     QCOMPARE(call.token, QStringLiteral("test-token"));
     QCOMPARE(call.segments, (QStringList{"artifacts", "app", "users", "u1", "prompts"}));
     QCOMPARE(call.fields.keys(), (QStringList{"categoryId", "createdAt", "createdBy", "text", "title"}));
@@ -275,7 +281,7 @@ void tst_LibraryStore::createPutsTheServersRecordInPlaceAndReloads() {
     // The reload follows and keeps the new prompt where the create put it.
     m_time->advance(0ms);
     QCOMPARE(m_firestore->callCount(QStringLiteral("list")), 3);
-    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", "created-1", "p3"}));
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", id, "p3"}));
 }
 
 void tst_LibraryStore::createCategoryAndSkillWriteTheirFields() {
@@ -284,7 +290,7 @@ void tst_LibraryStore::createCategoryAndSkillWriteTheirFields() {
     QVERIFY(category->value);
     QCOMPARE(category->value->colorHex, std::optional<QString>(QString()));
     QCOMPARE(m_firestore->calls.last().fields.keys(), (QStringList{"color", "createdAt", "createdBy", "name"}));
-    QCOMPARE(ids(m_store->categories.get()), (QStringList{"created-1", "c1", "c2"}));
+    QCOMPARE(ids(m_store->categories.get()), (QStringList{category->value->id, "c1", "c2"}));
 
     for (const auto& [source, written] : std::vector<std::pair<std::optional<QString>, QString>>{
              {std::nullopt, "<absent>"}, {QString(""), "<absent>"}, {QString(" "), " "}, {QString("notes.md"), "notes.md"}}) {
@@ -332,10 +338,11 @@ void tst_LibraryStore::createAlreadyListedByARefreshKeepsOneEntry() {
     auto created = launch(m_store->createPrompt(QStringLiteral("bravo"), QStringLiteral("x"), QStringLiteral("c1")));
     m_store->refreshNow();
     m_time->advance(1s);
-    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", "created-1", "p3"}));
+    const QString id = m_firestore->calls.first().documentID;
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", id, "p3"}));
     m_time->advance(10s);
     QVERIFY(created->value);
-    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", "created-1", "p3"}));
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", id, "p3"}));
 }
 
 void tst_LibraryStore::failedCreateChangesNothing() {
@@ -346,6 +353,46 @@ void tst_LibraryStore::failedCreateChangesNothing() {
     m_time->advance(1s);
     QVERIFY(events().isEmpty());
     QCOMPARE(m_firestore->callCount(QStringLiteral("list")), 0);
+}
+
+void tst_LibraryStore::eachCreateChoosesItsOwnDocumentID() {
+    loadInitialLibrary();
+    launch(m_store->createPrompt(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("c1")));
+    launch(m_store->createPrompt(QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("c1")));
+    launch(m_store->createCategory(QStringLiteral("n"), QString()));
+    launch(m_store->createSkill(QStringLiteral("s"), QStringLiteral("x"), std::nullopt));
+    launch(m_store->createPrompt(QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("c1"), QStringLiteral("draft-7")));
+    QStringList chosen;
+    for (const auto& call : m_firestore->calls)
+        if (call.method == u"create") chosen.append(call.documentID);
+    QCOMPARE(chosen.size(), 5);
+    QCOMPARE(chosen.last(), QStringLiteral("draft-7"));
+    chosen.removeLast();
+    // The server's own id form, and never twice: the same text saved twice is two prompts.
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]{20}$"));
+    for (const QString& id : chosen) QVERIFY2(form.match(id).hasMatch(), qPrintable(id));
+    QCOMPARE(QSet<QString>(chosen.begin(), chosen.end()).size(), 4);
+    QCOMPARE(m_store->prompts->size(), 5);
+}
+
+void tst_LibraryStore::retryWithTheDraftsIDAfterALostAnswerKeepsOneDocument() {
+    loadInitialLibrary();
+    const QString draft = LibraryStore::newDocumentID();
+    // The server stores the prompt, but its answer never arrives.
+    m_firestore->answerLost = std::make_exception_ptr(TransportError(QNetworkReply::TimeoutError, QStringLiteral("The request timed out.")));
+    auto first = launch(m_store->createPrompt(QStringLiteral("bravo"), QStringLiteral("first"), QStringLiteral("c1"), draft));
+    QCOMPARE(describeError(first->error), QStringLiteral("The request timed out."));
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", "p3"}));
+
+    m_firestore->answerLost = nullptr;
+    m_time->advance(2s);
+    auto retry = launch(m_store->createPrompt(QStringLiteral("bravo"), QStringLiteral("first"), QStringLiteral("c1"), draft));
+    QVERIFY(retry->value);
+    QCOMPARE(retry->value->id, draft);
+    QCOMPARE(m_firestore->collections.value(QStringLiteral("prompts")).size(), 3);
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", draft, "p3"}));
+    m_time->advance(0ms); // the reload lists the one document
+    QCOMPARE(ids(m_store->prompts.get()), (QStringList{"p1", draft, "p3"}));
 }
 
 void tst_LibraryStore::sharesWriteTheirDocumentsAndLinks() {

@@ -1,6 +1,8 @@
 #include "LocalCloud.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -43,10 +45,14 @@ void LocalCloud::serve(const QHttpServerRequest& req, QHttpServerResponder&& res
         answer->write(std::move(responder));
         return;
     }
-    // A slow answer that does not hold up the server's other requests.
+    // A slow answer that does not hold up the server's other requests. The client may have
+    // given up meanwhile: the server then deletes its socket, which the responder still names.
     auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
     auto response = std::make_shared<QHttpServerResponse>(std::move(*answer));
-    QTimer::singleShot(fault->delayMs, this, [pending, response] { response->write(std::move(*pending)); });
+    const QPointer<QTcpSocket> client(pending->socket());
+    QTimer::singleShot(fault->delayMs, this, [pending, response, client] {
+        if (client && client->state() == QAbstractSocket::ConnectedState) response->write(std::move(*pending));
+    });
 }
 
 void LocalCloud::route(const QString& pathPattern, QHttpServerRequest::Methods methods, Handler handler) {

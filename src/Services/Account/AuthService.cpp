@@ -7,6 +7,7 @@
 #include "System/WebAuthenticationCanceledError.h"
 #include "Utilities/HTTPExchange.h"
 #include "Utilities/MainTask.h"
+#include "Utilities/RandomText.h"
 #include "Utilities/ReferenceDate.h"
 
 #include <QCoroSignal>
@@ -14,7 +15,6 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -115,18 +115,7 @@ AuthService::~AuthService() = default;
 // MARK: Flow pieces
 
 QString AuthService::randomURLSafeString(int length) {
-    static const QLatin1String alphabet("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~");
-    static_assert(256 / 66 * 66 == 198);
-    QString out;
-    out.reserve(std::max(length, 0));
-    auto* random = QRandomGenerator::system();
-    while (out.size() < length) {
-        // Rejection sampling: bytes from 198 up would favour the first letters.
-        const auto byte = static_cast<quint8>(random->generate() & 0xFF);
-        if (byte >= 198) continue;
-        out += alphabet[byte % 66];
-    }
-    return out;
+    return RandomText::make(QLatin1StringView("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~"), length);
 }
 
 QString AuthService::codeChallenge(const QString& codeVerifier) {

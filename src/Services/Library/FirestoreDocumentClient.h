@@ -13,9 +13,11 @@ public:
     virtual ~FirestoreDocumentClient() = default;
     // Every document of the collection, in the server's order, across all pages.
     virtual QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) = 0;
-    // A new document with a server-assigned id; the document as the server returns it.
-    virtual QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, FirestoreFields fields,
-                                                          QString idToken) = 0;
+    // A new document under the id the caller chose (so a resent or retried create cannot make a
+    // second one); the document as the server stores it. A document of that id that already
+    // exists is the earlier attempt of this create: it is read back and returned.
+    virtual QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, QString documentID,
+                                                          FirestoreFields fields, QString idToken) = 0;
     // The whole document at the path, created or replaced.
     virtual QCoro::Task<> setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) = 0;
 };

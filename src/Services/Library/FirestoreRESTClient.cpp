@@ -1,11 +1,21 @@
 #include "Services/Library/FirestoreRESTClient.h"
 
 #include "Services/Library/CloudProjectID.h"
-#include "Utilities/HTTPExchange.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+namespace {
+// Firestore's answer to a create whose id is taken: HTTP 409 with the status ALREADY_EXISTS
+// (409 alone may also be ABORTED, a contention that did not write).
+bool isAlreadyExists(const HTTPExchange::Answer& answer) {
+    if (answer.statusCode != 409) return false;
+    const QJsonValue status =
+        QJsonDocument::fromJson(answer.body).object().value(QLatin1String("error")).toObject().value(QLatin1String("status"));
+    return status.toString() == QLatin1String("ALREADY_EXISTS");
+}
+} // namespace
 
 FirestoreRESTClient::FirestoreRESTClient(Endpoints endpoints, QString projectID, std::chrono::milliseconds timeout)
     : m_endpoints(std::move(endpoints)), m_projectID(std::move(projectID)), m_timeout(timeout),
@@ -43,8 +53,8 @@ FirestoreRESTError FirestoreRESTClient::decodeFirestoreError(const QByteArray& b
     return FirestoreRESTError::apiError(QStringLiteral("Firestore returned HTTP %1.").arg(statusCode));
 }
 
-QCoro::Task<QByteArray> FirestoreRESTClient::send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields,
-                                                  QString idToken) {
+QCoro::Task<HTTPExchange::Answer> FirestoreRESTClient::exchange(QUrl url, QByteArray method,
+                                                                std::optional<FirestoreFields> fields, QString idToken) {
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", "Bearer " + idToken.toUtf8());
     QByteArray body;
@@ -55,8 +65,15 @@ QCoro::Task<QByteArray> FirestoreRESTClient::send(QUrl url, QByteArray method, s
     }
     const auto answer = co_await HTTPExchange::send(*m_network, request, method, body, m_timeout);
     if (!answer) throw FirestoreRESTError::invalidResponse();
-    if (answer->statusCode < 200 || answer->statusCode > 299) throw decodeFirestoreError(answer->body, answer->statusCode);
-    co_return answer->body;
+    co_return *answer;
+}
+
+QCoro::Task<QByteArray> FirestoreRESTClient::send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields,
+                                                  QString idToken) {
+    const HTTPExchange::Answer answer = co_await exchange(std::move(url), std::move(method), std::move(fields),
+                                                          std::move(idToken));
+    if (answer.statusCode < 200 || answer.statusCode > 299) throw decodeFirestoreError(answer.body, answer.statusCode);
+    co_return answer.body;
 }
 
 QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStringList collectionSegments,
@@ -85,11 +102,20 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreRESTClient::fetchDocuments(QStrin
     co_return documents;
 }
 
-QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList collectionSegments, FirestoreFields fields,
-                                                                   QString idToken) {
-    const QUrl url = documentsURL(collectionSegments);
-    const QByteArray body = co_await send(url, "POST", std::move(fields), idToken);
-    co_return FirestoreDocumentDecoder::decodeDocument(body);
+QCoro::Task<FirestoreDocument> FirestoreRESTClient::createDocument(QStringList collectionSegments, QString documentID,
+                                                                   FirestoreFields fields, QString idToken) {
+    // An empty id would let the server choose one, and a resend would make a second document.
+    if (documentID.isEmpty()) throw FirestoreRESTError::invalidURL();
+    QUrl url = documentsURL(collectionSegments);
+    const QUrl documentURL = documentsURL(collectionSegments + QStringList{documentID});
+    url.setQuery(QStringLiteral("documentId=") + QString::fromLatin1(QUrl::toPercentEncoding(documentID)));
+    const HTTPExchange::Answer answer = co_await exchange(url, "POST", std::move(fields), idToken);
+    if (answer.statusCode >= 200 && answer.statusCode <= 299) co_return FirestoreDocumentDecoder::decodeDocument(answer.body);
+    if (!isAlreadyExists(answer)) throw decodeFirestoreError(answer.body, answer.statusCode);
+    // Qt resent the request after a dropped connection, or the caller retried a create whose
+    // answer was lost: the document is there, so this create is done.
+    const QByteArray stored = co_await send(documentURL, "GET", std::nullopt, idToken);
+    co_return FirestoreDocumentDecoder::decodeDocument(stored);
 }
 
 QCoro::Task<> FirestoreRESTClient::setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) {

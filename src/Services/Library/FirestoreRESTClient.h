@@ -21,8 +21,8 @@ public:
     ~FirestoreRESTClient() override;
 
     QCoro::Task<QList<FirestoreDocument>> fetchDocuments(QStringList collectionSegments, QString idToken) override;
-    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, FirestoreFields fields,
-                                                  QString idToken) override;
+    QCoro::Task<FirestoreDocument> createDocument(QStringList collectionSegments, QString documentID,
+                                                  FirestoreFields fields, QString idToken) override;
     QCoro::Task<> setDocument(QStringList documentSegments, FirestoreFields fields, QString idToken) override;
 
     // Segments percent-encoded one by one and joined with "/". A segment that is empty
@@ -36,6 +36,10 @@ public:
     static FirestoreRESTError decodeFirestoreError(const QByteArray& body, int statusCode);
 
 private:
+    // Any HTTP answer; throws when there is none.
+    QCoro::Task<HTTPExchange::Answer> exchange(QUrl url, QByteArray method, std::optional<FirestoreFields> fields,
+                                               QString idToken);
+    // The body of a 2xx answer; throws the decoded error otherwise.
     QCoro::Task<QByteArray> send(QUrl url, QByteArray method, std::optional<FirestoreFields> fields, QString idToken);
 
     Endpoints m_endpoints;

@@ -2,6 +2,7 @@
 
 #include "Services/Library/FirestoreRESTError.h"
 #include "Utilities/CancellationError.h"
+#include "Utilities/RandomText.h"
 
 namespace {
 QString stringOr(const FirestoreDocument& document, QStringView field, const QString& fallback) {
@@ -189,8 +190,15 @@ void LibraryStore::applyLoaded(const QList<FirestoreDocument>& categoryDocuments
 
 // Creating.
 
-QCoro::Task<LibraryStore::CreatedDocument> LibraryStore::writeNewDocument(QString collection, FirestoreFields fields) {
+QString LibraryStore::newDocumentID() {
+    return RandomText::make(QLatin1StringView("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"),
+                            documentIDLength);
+}
+
+QCoro::Task<LibraryStore::CreatedDocument> LibraryStore::writeNewDocument(QString collection, FirestoreFields fields,
+                                                                          std::optional<QString> documentID) {
     if (!m_boundUserID) throw FirestoreRESTError::notSignedIn();
+    const QString id = documentID.value_or(newDocumentID());
     // The user and binding of this moment: the path and "createdBy" never change mid-way.
     const QString userID = *m_boundUserID;
     const quint64 binding = m_binding;
@@ -202,7 +210,7 @@ QCoro::Task<LibraryStore::CreatedDocument> LibraryStore::writeNewDocument(QStrin
     const QString token = co_await tokens->validFirebaseIDToken();
     fields.insert_or_assign(QStringLiteral("createdAt"), FirestoreFieldValue::timestamp(clock->now()));
     fields.insert_or_assign(QStringLiteral("createdBy"), FirestoreFieldValue::string(userID));
-    FirestoreDocument document = co_await firestore->createDocument(path, std::move(fields), token);
+    FirestoreDocument document = co_await firestore->createDocument(path, id, std::move(fields), token);
     co_return CreatedDocument{std::move(document), binding};
 }
 
@@ -223,34 +231,40 @@ void LibraryStore::showCreated(quint64 binding, const T& item, Published<QList<T
     refreshNow();
 }
 
-QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString colorHex) {
+QCoro::Task<PromptCategory> LibraryStore::createCategory(QString name, QString colorHex,
+                                                         std::optional<QString> documentID) {
     FirestoreFields fields{{QStringLiteral("name"), FirestoreFieldValue::string(name)},
                            {QStringLiteral("color"), FirestoreFieldValue::string(colorHex)}};
     QPointer<LibraryStore> self(this);
-    const CreatedDocument created = co_await writeNewDocument(QStringLiteral("categories"), std::move(fields));
+    const CreatedDocument created =
+        co_await writeNewDocument(QStringLiteral("categories"), std::move(fields), std::move(documentID));
     PromptCategory category = makeCategory(created.document);
     if (self) self->showCreated(created.binding, category, self->categories);
     co_return category;
 }
 
-QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, QString categoryID) {
+QCoro::Task<PromptItem> LibraryStore::createPrompt(QString title, QString text, QString categoryID,
+                                                   std::optional<QString> documentID) {
     FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(title)},
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)},
                            {QStringLiteral("categoryId"), FirestoreFieldValue::string(categoryID)}};
     QPointer<LibraryStore> self(this);
-    const CreatedDocument created = co_await writeNewDocument(QStringLiteral("prompts"), std::move(fields));
+    const CreatedDocument created =
+        co_await writeNewDocument(QStringLiteral("prompts"), std::move(fields), std::move(documentID));
     PromptItem prompt = makePrompt(created.document);
     if (self) self->showCreated(created.binding, prompt, self->prompts);
     co_return prompt;
 }
 
-QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, std::optional<QString> sourceFilename) {
+QCoro::Task<SkillItem> LibraryStore::createSkill(QString title, QString text, std::optional<QString> sourceFilename,
+                                                 std::optional<QString> documentID) {
     FirestoreFields fields{{QStringLiteral("title"), FirestoreFieldValue::string(title)},
                            {QStringLiteral("text"), FirestoreFieldValue::string(text)}};
     if (sourceFilename && !sourceFilename->isEmpty())
         fields.emplace(QStringLiteral("sourceFilename"), FirestoreFieldValue::string(*sourceFilename));
     QPointer<LibraryStore> self(this);
-    const CreatedDocument created = co_await writeNewDocument(QStringLiteral("skills"), std::move(fields));
+    const CreatedDocument created =
+        co_await writeNewDocument(QStringLiteral("skills"), std::move(fields), std::move(documentID));
     SkillItem skill = makeSkill(created.document);
     if (self) self->showCreated(created.binding, skill, self->skills);
     co_return skill;

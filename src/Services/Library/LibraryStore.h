@@ -49,9 +49,23 @@ public:
     std::optional<QString> boundUserID() const { return m_boundUserID; }
 
     // Each writes one document, shows the record the server returned at once and reloads.
-    QCoro::Task<PromptCategory> createCategory(QString name, QString colorHex);
-    QCoro::Task<PromptItem> createPrompt(QString title, QString text, QString categoryID);
-    QCoro::Task<SkillItem> createSkill(QString title, QString text, std::optional<QString> sourceFilename);
+    //
+    // The document's id is chosen here, not by the server, so a create can never make a second
+    // document: a request that Qt resends after a dropped connection, or that the caller retries
+    // after a time-out whose answer was lost, finds the first one and reads as created. Without
+    // `documentID` every call draws a fresh id. An editor that lets the user save again after a
+    // failed save keeps one id per draft: it takes newDocumentID() when the draft starts and
+    // passes it to every attempt, so the retry cannot add a second copy of the item.
+    QCoro::Task<PromptCategory> createCategory(QString name, QString colorHex,
+                                               std::optional<QString> documentID = std::nullopt) override;
+    QCoro::Task<PromptItem> createPrompt(QString title, QString text, QString categoryID,
+                                         std::optional<QString> documentID = std::nullopt) override;
+    QCoro::Task<SkillItem> createSkill(QString title, QString text, std::optional<QString> sourceFilename,
+                                       std::optional<QString> documentID = std::nullopt) override;
+    // A fresh id for an item being created: 20 characters of the alphabet of the server's own
+    // ids (A-Z, a-z, 0-9), from the system's secure random generator.
+    static QString newDocumentID();
+    static constexpr int documentIDLength = 20;
 
     // Each writes a public copy and returns its link; the lists stay as they are.
     QCoro::Task<QUrl> sharePrompt(PromptItem prompt) override;
@@ -89,7 +103,8 @@ private:
         FirestoreDocument document;
         quint64 binding;
     };
-    QCoro::Task<CreatedDocument> writeNewDocument(QString collection, FirestoreFields fields);
+    QCoro::Task<CreatedDocument> writeNewDocument(QString collection, FirestoreFields fields,
+                                                  std::optional<QString> documentID);
     template <typename T>
     void showCreated(quint64 binding, const T& item, Published<QList<T>>& list);
     static QCoro::Task<> runRefresh(QPointer<LibraryStore> store, QString userID, CancellationToken cancelled);

@@ -2,6 +2,7 @@
 
 #include "Models/Endpoints.h"
 #include "Protocols/IDTokenProvider.h"
+#include "Protocols/PromptOptimizing.h"
 #include "Services/Library/PromptOptimizationError.h"
 #include "Utilities/HTTPExchange.h"
 
@@ -12,17 +13,17 @@
 #include <memory>
 
 // Rewrites a prompt through the "optimizePrompt" callable function (us-central1).
-class PromptOptimizationService {
+class PromptOptimizationService final : public PromptOptimizing {
 public:
     static constexpr const char* region = "us-central1";
     static constexpr const char* functionsDomain = "cloudfunctions.net";
 
     PromptOptimizationService(Endpoints endpoints, QString projectID, std::shared_ptr<IDTokenProvider> tokens,
                               std::chrono::milliseconds timeout = HTTPExchange::transferTimeout);
-    ~PromptOptimizationService();
+    ~PromptOptimizationService() override;
 
     // The rewritten text, trimmed and never empty.
-    QCoro::Task<QString> optimize(QString prompt);
+    QCoro::Task<QString> optimize(QString prompt) override;
 
     // https://us-central1-<project>.cloudfunctions.net/optimizePrompt, or with a functions
     // endpoint (the emulator) <endpoint>/<project>/us-central1/optimizePrompt. Throws invalidURL.

@@ -2,6 +2,7 @@
 
 #include "Utilities/UserDirectories.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,8 +10,13 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const QString kDataTag = QStringLiteral("$data");
@@ -89,28 +95,70 @@ UserDefaults& UserDefaults::standard() {
 
 void UserDefaults::load() {
     m_values.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    m_others = {};
+    // Only a file that is not there is an empty store; one we may not read is not ours to replace.
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        m_fileState = errno == ENOENT ? FileState::missing : FileState::unreadable;
+        return;
+    }
+    QFile file;
+    QByteArray bytes;
+    const bool read = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) &&
+                      (bytes = file.readAll(), file.error() == QFileDevice::NoError);
+    if (!file.isOpen()) ::close(fd);
+    if (!read) {
+        m_fileState = FileState::unreadable;
+        return;
+    }
+    m_fileState = FileState::read;
+    if (bytes.isEmpty()) return; // nothing to lose
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        m_fileState = FileState::notAnObject;
+        return;
+    }
     const QJsonObject root = doc.object();
     for (auto it = root.begin(); it != root.end(); ++it) {
         if (auto v = fromJson(it.value())) m_values.insert(it.key(), *v);
+        else m_others.insert(it.key(), it.value());
     }
 }
 
 void UserDefaults::reload() { load(); }
 
+bool UserDefaults::keepAside() {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = m_path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    return ::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(aside).constData()) == 0;
+}
+
 void UserDefaults::save() {
-    QJsonObject root;
+    m_lastWriteOK = false;
+    if (m_fileState == FileState::unreadable) return;
+    const QByteArray path = QFile::encodeName(m_path);
+    // A file we may read but not write keeps its contents and its mode.
+    if (m_fileState != FileState::missing && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0 &&
+        errno != ENOENT)
+        return;
+    if (m_fileState == FileState::notAnObject) {
+        if (!keepAside()) return;
+        m_fileState = FileState::missing;
+    }
+    const QString directory = QFileInfo(m_path).absolutePath();
+    if (!QFileInfo(directory).isDir()) {
+        QDir().mkpath(QFileInfo(directory).absolutePath());
+        ::mkdir(QFile::encodeName(directory).constData(), 0700); // a new one is this user's only
+    }
+    QJsonObject root = m_others;
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) root.insert(it.key(), toJson(it.value()));
-    const QFileInfo info(m_path);
-    QDir().mkpath(info.absolutePath());
-    QFile::setPermissions(info.absolutePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QSaveFile file(m_path);
     m_lastWriteOK = file.open(QIODevice::WriteOnly) &&
                     file.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0 && file.commit();
+    if (m_lastWriteOK) m_fileState = FileState::read;
 }
 
 std::optional<UserDefaults::Value> UserDefaults::value(const QString& key) const {
@@ -120,12 +168,15 @@ std::optional<UserDefaults::Value> UserDefaults::value(const QString& key) const
 }
 
 void UserDefaults::set(const QString& key, Value value) {
+    m_others.remove(key);
     m_values.insert(key, std::move(value));
     save();
 }
 
 void UserDefaults::remove(const QString& key) {
-    if (m_values.remove(key)) save();
+    const bool other = m_others.contains(key);
+    m_others.remove(key);
+    if (m_values.remove(key) || other) save();
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const {

@@ -11,6 +11,12 @@
 // The user defaults store: a typed key-value store kept as one JSON file in
 // $XDG_CONFIG_HOME/kestavine/ and rewritten atomically on every change. Booleans, numbers and
 // strings are stored as themselves; data as {"$data": "<base64>"} so data and strings stay apart.
+//
+// It never loses what it cannot read: values of other JSON types (arrays, objects, null) are
+// written back unchanged; a file that is not a JSON object is kept aside as
+// "defaults.json.unreadable-<UTC time>" before the first write replaces it; and a file or
+// directory it may not read or write is left alone (no permission is changed): writes then
+// fail, and the values live in memory only.
 class UserDefaults {
 public:
     using Value = std::variant<bool, qint64, double, QString, QByteArray>;
@@ -25,6 +31,7 @@ public:
 
     QString filePath() const { return m_path; }
 
+    // Absent, like the typed reads, for a key that holds a value of a type the store does not know.
     std::optional<Value> value(const QString& key) const;
     bool contains(const QString& key) const { return m_values.contains(key); }
     void set(const QString& key, Value value);
@@ -43,10 +50,15 @@ public:
     bool lastWriteSucceeded() const { return m_lastWriteOK; }
 
 private:
+    enum class FileState { missing, read, unreadable, notAnObject };
+
     void load();
     void save();
+    bool keepAside();
 
     QString m_path;
     QHash<QString, Value> m_values;
+    QJsonObject m_others; // values of the types the store does not know, as they were read
+    FileState m_fileState = FileState::missing;
     bool m_lastWriteOK = true;
 };

@@ -5,7 +5,10 @@
 #include "System/linux/CallbackListener.h"
 #include "System/linux/URLSchemeRegistration.h"
 
+#include "Utilities/MessageError.h"
+
 #include <QCoreApplication>
+#include <QUrlQuery>
 
 BrowserAuthenticationSession::Options BrowserAuthenticationSession::Options::system(QString executablePath) {
     Options o;
@@ -14,7 +17,6 @@ BrowserAuthenticationSession::Options BrowserAuthenticationSession::Options::sys
         return URLSchemeRegistration::registerScheme(scheme, exe);
     };
     o.sleeper = Sleeper::system();
-    o.socketPath = CallbackHandoff::socketPath();
     return o;
 }
 
@@ -23,29 +25,40 @@ BrowserAuthenticationSession::BrowserAuthenticationSession(QUrl url, QString cal
     : m_url(std::move(url)), m_scheme(std::move(callbackScheme)), m_completion(std::move(completion)),
       m_options(std::move(options)) {
     if (!m_options.sleeper) m_options.sleeper = Sleeper::system();
-    if (m_options.socketPath.isEmpty()) m_options.socketPath = CallbackHandoff::socketPath();
 }
 
 BrowserAuthenticationSession::~BrowserAuthenticationSession() {
-    if (m_listener) m_listener->close();
+    if (m_waiting && m_listener) m_listener->endWait();
+    if (m_ownsListener) m_listener->close();
 }
 
 bool BrowserAuthenticationSession::start() {
     if (m_waiting || !m_completion) return false;
     if (!URLSchemeRegistration::isValidScheme(m_scheme)) return false;
-    if (m_options.registerScheme && !m_options.registerScheme(m_scheme)) return false;
-    m_listener = new CallbackListener(m_scheme, m_options.socketPath, this);
-    if (!m_listener->listen()) {
-        m_listener->deleteLater();
-        m_listener = nullptr;
-        return false;
+    m_listener = m_options.listener;
+    if (!m_listener) {
+        QString path = m_options.socketPath, problem;
+        if (path.isEmpty()) path = CallbackHandoff::socketPath(&problem).value_or(QString());
+        if (path.isEmpty()) {
+            // Said at once, rather than waiting on a socket another user could take.
+            m_waiting = true;
+            finish(std::nullopt, std::make_exception_ptr(MessageError(problem)));
+            return true;
+        }
+        m_listener = std::make_shared<CallbackListener>(path);
+        m_ownsListener = true;
     }
-    connect(m_listener, &CallbackListener::callbackReceived, this,
-            [this](const QString& url) { finish(url, nullptr); });
+    if (m_options.registerScheme && !m_options.registerScheme(m_scheme)) return false;
+    const QString state = QUrlQuery(m_url).queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
+    if (!m_listener->listen() || !m_listener->beginWait(m_scheme, state)) return false;
+    m_received = connect(m_listener.get(), &CallbackListener::callbackReceived, this,
+                         [this](const QString& url) { finish(url, nullptr); });
     m_waiting = true;
     if (!m_options.openURL || !m_options.openURL(m_url)) {
         m_waiting = false;
-        m_listener->close();
+        m_listener->endWait();
+        disconnect(m_received);
+        if (m_ownsListener) m_listener->close();
         return false;
     }
     expireAfterTimeLimit();
@@ -66,7 +79,10 @@ QCoro::Task<> BrowserAuthenticationSession::expireAfterTimeLimit() {
 void BrowserAuthenticationSession::finish(std::optional<QString> callbackURL, std::exception_ptr error) {
     if (!m_waiting) return;
     m_waiting = false;
-    if (m_listener) m_listener->close();
+    if (m_listener) m_listener->endWait();
+    disconnect(m_received);
+    // A listener of our own listens only while we wait; the process's one stays.
+    if (m_ownsListener) m_listener->close();
     auto completion = std::exchange(m_completion, {});
     completion(std::move(callbackURL), std::move(error));
 }

@@ -1,14 +1,15 @@
 #include "System/linux/CallbackListener.h"
 
+#include "System/linux/CallbackHandoff.h"
 #include "System/linux/LocalPeer.h"
 
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
-CallbackListener::CallbackListener(QString callbackScheme, QString socketPath, QObject* parent)
-    : QObject(parent), m_scheme(callbackScheme.toLower()), m_path(std::move(socketPath)) {
+CallbackListener::CallbackListener(QString socketPath, QObject* parent) : QObject(parent), m_path(std::move(socketPath)) {
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection()) serve(socket);
@@ -34,6 +35,23 @@ void CallbackListener::close() {
     if (m_server.isListening()) m_server.close();
 }
 
+bool CallbackListener::beginWait(const QString& callbackScheme, const QString& state) {
+    if (m_wait) return false;
+    m_wait = Wait{callbackScheme.toLower(), state};
+    return true;
+}
+
+void CallbackListener::endWait() { m_wait.reset(); }
+
+bool CallbackListener::isWaitedFor(const QString& text) const {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!m_wait || !url.isValid() || url.scheme().toLower() != m_wait->scheme) return false;
+    // Exactly one state, the one the waiting sign-in sent.
+    const QStringList states =
+        QUrlQuery(url).allQueryItemValues(QStringLiteral("state"), QUrl::FullyDecoded);
+    return states.size() == 1 && states.first() == m_wait->state;
+}
+
 void CallbackListener::serve(QLocalSocket* socket) {
     socket->setParent(this);
     if (!localPeerIsThisUser(socket->socketDescriptor())) {
@@ -53,11 +71,15 @@ void CallbackListener::serve(QLocalSocket* socket) {
         const qsizetype end = buffer->indexOf('\n');
         if (end < 0) return;
         const QString text = QString::fromUtf8(buffer->left(end));
-        const QUrl url(text, QUrl::StrictMode);
-        const bool ours = url.isValid() && url.scheme().toLower() == m_scheme;
-        socket->write(ours ? "accepted\n" : "ignored\n");
+        const bool ours = isWaitedFor(text);
+        const char* reply = ours ? CallbackHandoff::acceptedReply
+                            : m_wait ? CallbackHandoff::refusedReply
+                                     : CallbackHandoff::notWaitingReply;
+        socket->write(QByteArray(reply) + '\n');
         socket->flush();
         socket->disconnectFromServer();
-        if (ours) Q_EMIT callbackReceived(text);
+        if (!ours) return;
+        m_wait.reset();
+        Q_EMIT callbackReceived(text);
     });
 }

@@ -27,7 +27,11 @@ InstanceHandoff::~InstanceHandoff() {
 }
 
 QString InstanceHandoff::defaultSocketPath() {
-    return QFileInfo(CallbackHandoff::socketPath()).absolutePath() + QStringLiteral("/com.kestavine.Kestavine.instance");
+    // Never in a shared folder: without a private runtime folder there is no socket, and the
+    // start runs alone.
+    const auto callback = CallbackHandoff::socketPath();
+    if (!callback) return {};
+    return QFileInfo(*callback).absolutePath() + QStringLiteral("/com.kestavine.Kestavine.instance");
 }
 
 InstanceHandoff::Claim InstanceHandoff::claim() {

@@ -20,7 +20,7 @@ public:
     explicit InstanceHandoff(QString socketPath, QObject* parent = nullptr);
     ~InstanceHandoff() override;
 
-    // Next to the sign-in hand-off's socket.
+    // Next to the sign-in hand-off's socket; empty without a private runtime folder.
     static QString defaultSocketPath();
 
     // Hands over to a running instance, or becomes the instance. A socket that cannot be taken

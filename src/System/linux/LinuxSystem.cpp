@@ -7,6 +7,7 @@
 #include "System/linux/BrowserAuthenticationSession.h"
 #include "System/linux/BrowserAuthenticationSessionFactory.h"
 #include "System/linux/CallbackHandoff.h"
+#include "System/linux/CallbackListener.h"
 #include "System/linux/DesktopBrowserOpener.h"
 #include "System/linux/EwmhWorkspace.h"
 #include "System/linux/InstanceHandoff.h"
@@ -31,9 +32,20 @@ std::optional<QString> applicationName() {
     return name.isEmpty() ? std::nullopt : std::optional<QString>(name);
 }
 
+// Listens for the whole run, so a callback that comes while no sign-in waits is told so. None
+// without a private runtime folder: each sign-in then says why it cannot wait.
+std::shared_ptr<CallbackListener> signInCallbacks() {
+    const auto path = CallbackHandoff::socketPath();
+    if (!path) return nullptr;
+    auto listener = std::make_shared<CallbackListener>(*path);
+    listener->listen(); // another instance may hold it; a sign-in tries again
+    return listener;
+}
+
 std::shared_ptr<WebAuthenticationSessionFactory> browserSignIn(std::shared_ptr<BrowserOpener> browser) {
     auto options = BrowserAuthenticationSession::Options::system();
     options.openURL = [browser = std::move(browser)](const QUrl& url) { return browser->open(url); };
+    options.listener = signInCallbacks();
     return std::make_shared<BrowserAuthenticationSessionFactory>(std::move(options));
 }
 

@@ -1,7 +1,9 @@
 #include "UI/Common/SmallButton.h"
 
+#include "UI/Common/IconProvider.h"
 #include "UI/Common/Theme.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -18,4 +20,18 @@ QSize SmallButton::sizeHint() const {
     int width = metrics.horizontalAdvance(text()) + 2 * 9;
     if (!icon().isNull()) width += iconSize().width() + 5;
     return QSize(width, std::max(metrics.height(), iconSize().height()) + 2 * 4);
+}
+
+void SmallButton::setSymbol(const QString& symbol) {
+    m_symbol = symbol;
+    refreshSymbol();
+}
+
+void SmallButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_symbol.isEmpty()) refreshSymbol();
+}
+
+void SmallButton::refreshSymbol() {
+    setIcon(IconProvider::icon(m_symbol, Theme::color(palette(), Theme::Role::primary)));
 }

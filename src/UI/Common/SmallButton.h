@@ -8,6 +8,15 @@ class SmallButton : public QPushButton {
     Q_OBJECT
 public:
     explicit SmallButton(const QString& title, QWidget* parent = nullptr);
+    // A symbol before the title, in the primary colour of the palette (kept when it changes).
+    void setSymbol(const QString& symbol);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refreshSymbol();
+    QString m_symbol;
 };

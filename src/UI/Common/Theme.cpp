@@ -71,10 +71,12 @@ namespace {
 qreal designSize(TextStyle style) {
     const Table& t = table();
     switch (style) {
+    case TextStyle::title2: return t.title2Size;
     case TextStyle::title3: return t.title3Size;
     case TextStyle::headline: return t.headlineSize;
     case TextStyle::subheadline: return t.subheadlineSize;
     case TextStyle::body: return t.designBodySize;
+    case TextStyle::callout: return t.calloutSize;
     case TextStyle::caption: return t.captionSize;
     case TextStyle::caption2: return t.caption2Size;
     }

@@ -33,8 +33,10 @@ struct Table {
     QColor cyan{0x32, 0xAD, 0xE6};
     // The text styles against the body size of the application font (body = 13 of the design).
     qreal designBodySize = 13;
+    qreal title2Size = 17;
     qreal title3Size = 15;
     qreal headlineSize = 13;
+    qreal calloutSize = 12;
     qreal subheadlineSize = 11;
     qreal captionSize = 10;
     qreal caption2Size = 10;
@@ -64,7 +66,7 @@ QColor material(const QPalette& palette, Material material, bool translucent);
 // for it); the materials are translucent only then.
 bool isTranslucent(const QWidget* widget);
 
-enum class TextStyle { title3, headline, subheadline, body, caption, caption2 };
+enum class TextStyle { title2, title3, headline, subheadline, body, callout, caption, caption2 };
 enum class Design { standard, rounded, monospaced };
 
 // A text style of the application font, scaled with it, so the desktop's font settings apply.

@@ -1,11 +1,335 @@
 #include "UI/Editors/MenuBarPromptEditorView.h"
 
 #include "State/AppState.h"
+#include "UI/Common/CardFrame.h"
+#include "UI/Common/DividerLine.h"
+#include "UI/Common/ProminentButton.h"
+#include "UI/Common/SmallButton.h"
+#include "UI/Common/SymbolView.h"
+#include "UI/Common/ThemedLabel.h"
+#include "UI/Editors/ColorSwatchButton.h"
+#include "UI/Editors/EditorField.h"
+#include "UI/Editors/FlowLayout.h"
+#include "UI/Editors/PromptBodyTextView.h"
+#include "UI/Editors/VariableChip.h"
 
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
+
 
 MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::function<void()> onCancel,
                                                  std::function<void()> onSaved, QWidget* parent)
-    : QWidget(parent), m_appState(appState), m_onCancel(std::move(onCancel)), m_onSaved(std::move(onSaved)) {
-    new QVBoxLayout(this);
+    : QWidget(parent), m_draft(std::make_unique<PromptDraft>(appState)), m_onCancel(std::move(onCancel)),
+      m_onSaved(std::move(onSaved)), m_observer(this, [this] { render(); }) {
+    m_draft->takeInitialCategory();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget();
+    outer->addWidget(m_content);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout();
+    header->setContentsMargins(16, 16, 16, 16);
+    header->setSpacing(12);
+    auto* back = new SmallButton(QStringLiteral("Back"));
+    back->setSymbol(QStringLiteral("chevron.left"));
+    m_back = back;
+    header->addWidget(m_back, 0, Qt::AlignVCenter);
+    auto* titles = new QVBoxLayout();
+    titles->setSpacing(2);
+    titles->addWidget(new ThemedLabel(QStringLiteral("New Prompt"), Theme::TextStyle::headline, {Theme::Role::primary},
+                                      QFont::DemiBold));
+    titles->addWidget(new ThemedLabel(QStringLiteral("Create and save a prompt without leaving the system tray."),
+                                      Theme::TextStyle::caption, {Theme::Role::secondary}));
+    header->addLayout(titles);
+    header->addStretch(1);
+    column->addLayout(header);
+    column->addWidget(new DividerLine());
+
+    m_scroll = new QScrollArea();
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto* form = new QWidget();
+    form->setAutoFillBackground(false);
+    auto* blocks = new QVBoxLayout(form);
+    blocks->setContentsMargins(16, 16, 16, 16);
+    blocks->setSpacing(14);
+    blocks->addWidget(makeTitleBlock());
+    blocks->addWidget(makeCategoryBlock());
+    blocks->addWidget(makePromptTextBlock());
+    blocks->addWidget(makeVariableBlock());
+    blocks->addWidget(makePreviewBlock());
+    m_status = new ThemedLabel(QString(), Theme::TextStyle::caption, {Theme::Role::green});
+    m_status->setMaximumLines(3);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    blocks->addWidget(m_status);
+    blocks->addStretch(1);
+    m_scroll->setWidget(form);
+    column->addWidget(m_scroll, 1);
+    column->addWidget(new DividerLine());
+
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(14, 14, 14, 14);
+    footer->setSpacing(10);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"));
+    footer->addWidget(m_cancel);
+    m_undo = new QPushButton(QStringLiteral("Undo Optimize"));
+    footer->addWidget(m_undo);
+    footer->addStretch(1);
+    m_save = new ProminentButton(QStringLiteral("Save Prompt"));
+    footer->addWidget(m_save);
+    column->addLayout(footer);
+
+    connect(m_back, &QPushButton::clicked, this, [this] { if (m_onCancel) m_onCancel(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { if (m_onCancel) m_onCancel(); });
+    connect(m_undo, &QPushButton::clicked, this, [this] { m_draft->undoOptimize(); });
+    connect(m_save, &QPushButton::clicked, this, &MenuBarPromptEditorView::save);
+    // The cancel and default actions, wherever the focus is in the editor (a Return typed in
+    // the prompt body stays a line break).
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, m_back, &QPushButton::click);
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, &MenuBarPromptEditorView::save);
+    }
+
+    m_observer.observeHub(appState);
+    m_observer.observe(m_draft.get());
+    m_observer.renderNow();
+}
+
+MenuBarPromptEditorView::~MenuBarPromptEditorView() {
+    // The widgets are bound to the draft's values: they go first.
+    delete m_content;
+}
+
+QWidget* MenuBarPromptEditorView::makeTitleBlock() {
+    auto* owner = new QWidget();
+    QVBoxLayout* layout = makeStack(7, owner);
+    layout->addWidget(makeFieldLabel(QStringLiteral("Title")));
+    m_title = makePlainLineEdit(QStringLiteral("e.g. Cold outreach follow-up"), Theme::font(Theme::TextStyle::body, QFont::DemiBold));
+    layout->addWidget(makeEditorField(m_title, 11));
+    connect(m_title, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->title = text; });
+    return owner;
+}
+
+QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
+    auto* owner = new QWidget();
+    QVBoxLayout* layout = makeStack(9, owner);
+    auto* heading = new QHBoxLayout();
+    heading->addWidget(makeFieldLabel(QStringLiteral("Category")));
+    heading->addStretch(1);
+    m_newCategory = new SmallButton(QStringLiteral("New Category"));
+    heading->addWidget(m_newCategory);
+    layout->addLayout(heading);
+    connect(m_newCategory, &QPushButton::clicked, this, [this] { m_draft->isCreatingCategory = !m_draft->isCreatingCategory(); });
+
+    auto* empty = new QWidget();
+    auto* emptyRow = new QHBoxLayout(empty);
+    emptyRow->setContentsMargins(0, 0, 0, 0);
+    emptyRow->setSpacing(6);
+    emptyRow->addWidget(new SymbolView(QStringLiteral("folder.badge.plus"), 13, {Theme::Role::orange}));
+    m_emptyCategories = new ThemedLabel(QStringLiteral("Create a category before saving."), Theme::TextStyle::caption,
+                                        {Theme::Role::orange});
+    emptyRow->addWidget(m_emptyCategories, 1);
+    m_emptyCategoriesBox = makeEditorField(empty, 11);
+    layout->addWidget(m_emptyCategoriesBox);
+
+    m_categoryPicker = new QComboBox();
+    // A menu on the field, not a second box inside it.
+    m_categoryPicker->setFrame(false);
+    m_categoryPicker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0px; }"));
+    m_categoryPicker->setPlaceholderText(QStringLiteral("Choose a category"));
+    m_categoryPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_categoryPicker->setAccessibleName(QStringLiteral("Category"));
+    m_categoryPickerBox = makeEditorField(m_categoryPicker, 10);
+    layout->addWidget(m_categoryPickerBox);
+    connect(m_categoryPicker, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < m_shownCategories.size()) m_draft->selectedCategoryID = m_shownCategories[index].first;
+    });
+
+    auto* formContent = new QWidget();
+    QVBoxLayout* formLayout = makeStack(10, formContent);
+    m_categoryName = makePlainLineEdit(QStringLiteral("Category name"), Theme::font(Theme::TextStyle::body));
+    formLayout->addWidget(makeEditorField(m_categoryName, 10));
+    connect(m_categoryName, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->newCategoryName = text; });
+    auto* swatchRow = new QHBoxLayout();
+    swatchRow->setSpacing(8);
+    for (const CategoryColor& color : CategoryColor::all()) {
+        auto* swatch = new ColorSwatchButton(color, 20);
+        m_swatches.append(swatch);
+        swatchRow->addWidget(swatch);
+        connect(swatch, &QAbstractButton::clicked, this, [this, value = color.value] { m_draft->selectedCategoryColor = value; });
+    }
+    swatchRow->addStretch(1);
+    m_createCategory = new QPushButton(QStringLiteral("Create"));
+    swatchRow->addWidget(m_createCategory);
+    formLayout->addLayout(swatchRow);
+    connect(m_createCategory, &QPushButton::clicked, this, [this] { m_draft->createCategory(); });
+    m_categoryForm = makeEditorField(formContent, 11);
+    layout->addWidget(m_categoryForm);
+    return owner;
+}
+
+QWidget* MenuBarPromptEditorView::makePromptTextBlock() {
+    auto* owner = new QWidget();
+    QVBoxLayout* layout = makeStack(8, owner);
+    auto* heading = new QHBoxLayout();
+    heading->addWidget(makeFieldLabel(QStringLiteral("Prompt Text")));
+    heading->addStretch(1);
+    m_optimize = new SmallButton(QStringLiteral("Optimize"));
+    heading->addWidget(m_optimize);
+    layout->addLayout(heading);
+    connect(m_optimize, &QPushButton::clicked, this, [this] { m_draft->optimizePrompt(); });
+
+    m_body = new PromptBodyTextView(m_draft->text, &m_draft->pendingInsertion, &m_draft->promptSelectionRange);
+    m_body->setAccessibleName(QStringLiteral("Prompt Text"));
+    m_body->setMinimumHeight(145);
+    m_body->setFixedHeight(145);
+    layout->addWidget(makeEditorField(m_body, 0));
+    return owner;
+}
+
+QWidget* MenuBarPromptEditorView::makeVariableBlock() {
+    auto* owner = new QWidget();
+    QVBoxLayout* layout = makeStack(8, owner);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(8);
+    m_variableName = makePlainLineEdit(QStringLiteral("Variable name"), Theme::font(Theme::TextStyle::body));
+    row->addWidget(makeEditorField(m_variableName, 10), 1);
+    m_insert = new QPushButton(QStringLiteral("Insert"));
+    row->addWidget(m_insert);
+    layout->addLayout(row);
+    connect(m_variableName, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->variableName = text; });
+    connect(m_insert, &QPushButton::clicked, this, [this] { m_draft->insertVariable(); });
+
+    m_variableHint = new ThemedLabel(QStringLiteral("Use {{variable}} to create dynamic fields."), Theme::TextStyle::caption,
+                                     {Theme::Role::secondary});
+    layout->addWidget(m_variableHint);
+    m_chips = new QWidget();
+    m_chipLayout = new FlowLayout(m_chips);
+    layout->addWidget(m_chips);
+    return owner;
+}
+
+QWidget* MenuBarPromptEditorView::makePreviewBlock() {
+    auto* owner = new QWidget();
+    QVBoxLayout* layout = makeStack(8, owner);
+    layout->addWidget(makeFieldLabel(QStringLiteral("Preview")));
+    m_preview = new ThemedLabel(QString(), Theme::font(Theme::TextStyle::caption, -1, Theme::Design::monospaced));
+    m_preview->setMaximumLines(5);
+    m_preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(makeEditorField(m_preview, 11));
+    return owner;
+}
+
+QPushButton* MenuBarPromptEditorView::saveButton() const { return m_save; }
+
+QStringList MenuBarPromptEditorView::chipNames() const { return m_chipNames; }
+
+void MenuBarPromptEditorView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(m_appeared, true)) return;
+    m_draft->fillEmptyCategory();
+    m_draft->followCategoryList();
+    QPointer<QLineEdit> title(m_title);
+    QMetaObject::invokeMethod(this, [title] { if (title) title->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+void MenuBarPromptEditorView::save() {
+    if (!m_draft->canSave()) return;
+    m_draft->savePrompt(m_onSaved);
+}
+
+void MenuBarPromptEditorView::render() {
+    PromptDraft& d = *m_draft;
+    ViewObserver::setText(m_title, d.title());
+    renderCategories();
+
+    m_newCategory->setText(d.isCreatingCategory() ? QStringLiteral("Hide") : QStringLiteral("New Category"));
+    ViewObserver::setVisible(m_categoryForm, d.isCreatingCategory());
+    ViewObserver::setText(m_categoryName, d.newCategoryName());
+    for (ColorSwatchButton* swatch : m_swatches) swatch->setChosen(swatch->categoryColor().value == d.selectedCategoryColor());
+    ViewObserver::setEnabled(m_createCategory, d.canCreateCategory());
+
+    m_optimize->setText(d.isOptimizing() ? QStringLiteral("Optimizing...") : QStringLiteral("Optimize"));
+    ViewObserver::setEnabled(m_optimize, d.canOptimize());
+
+    ViewObserver::setText(m_variableName, d.variableName());
+    ViewObserver::setEnabled(m_insert, d.canInsertVariable());
+    renderChips();
+
+    const QString& body = d.text();
+    if (body.isEmpty()) {
+        m_preview->setTint({Theme::Role::secondary});
+        m_preview->setTextIfChanged(QStringLiteral("Your prompt preview will appear here."));
+    } else {
+        m_preview->setTint({Theme::Role::primary});
+        m_preview->setTextIfChanged(body.left(previewLimit));
+    }
+
+    const auto& status = d.statusMessage();
+    ViewObserver::setVisible(m_status, status.has_value());
+    if (status) {
+        m_status->setTint({status->isError ? Theme::Role::red : Theme::Role::green});
+        m_status->setTextIfChanged(status->text);
+    }
+
+    ViewObserver::setVisible(m_undo, d.previousText().has_value());
+    m_save->setText(d.isSaving() ? QStringLiteral("Saving...") : QStringLiteral("Save Prompt"));
+    m_save->updateGeometry();
+    ViewObserver::setEnabled(m_save, d.canSave());
+}
+
+void MenuBarPromptEditorView::renderCategories() {
+    const QList<PromptCategory> categories = m_draft->categories();
+    ViewObserver::setVisible(m_emptyCategoriesBox, categories.isEmpty());
+    ViewObserver::setVisible(m_categoryPickerBox, !categories.isEmpty());
+    QList<std::pair<QString, QString>> shown;
+    shown.reserve(categories.size());
+    for (const PromptCategory& c : categories) shown.append({c.id, c.name});
+    if (shown != m_shownCategories) {
+        m_shownCategories = shown;
+        const QSignalBlocker blocker(m_categoryPicker);
+        m_categoryPicker->clear();
+        for (const auto& [id, name] : shown) m_categoryPicker->addItem(name, id);
+    }
+    int chosen = -1;
+    for (int i = 0; i < m_shownCategories.size(); ++i)
+        if (m_shownCategories[i].first == m_draft->selectedCategoryID()) chosen = i;
+    if (m_categoryPicker->currentIndex() != chosen) {
+        const QSignalBlocker blocker(m_categoryPicker);
+        m_categoryPicker->setCurrentIndex(chosen);
+    }
+}
+
+void MenuBarPromptEditorView::renderChips() {
+    QStringList names;
+    for (const VariableToken& token : m_draft->variables()) {
+        if (names.size() == chipLimit) break;
+        names.append(token.name);
+    }
+    ViewObserver::setVisible(m_variableHint, names.isEmpty());
+    ViewObserver::setVisible(m_chips, !names.isEmpty());
+    if (names == m_chipNames) return;
+    m_chipNames = names;
+    while (QLayoutItem* item = m_chipLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString& name : names) m_chipLayout->addWidget(new VariableChip(name, 8, 5));
 }
