@@ -302,7 +302,9 @@ void memoryFigures() {
     for (int i = 0; i < 10; ++i) {
         http.refresh();
         keystroke(http.store, lib);
-        if (qEnvironmentVariableIsSet("KESTAVINE_RSS_TRACE")) std::printf("  after refresh %d: %ld KiB\n", i + 2, statusKiB("VmRSS:"));
+        // In use against resident: growth of the first is held data, of the second alone the allocator's.
+        if (qEnvironmentVariableIsSet("KESTAVINE_RSS_TRACE"))
+            std::printf("  after refresh %d: %ld KiB resident, %.0f KiB in use\n", i + 2, statusKiB("VmRSS:"), heapBytes() / 1024);
     }
     const long tenth = statusKiB("VmRSS:");
     BenchSummary::printValue("resident memory after ten identical refreshes, 10,000 prompts", double(tenth) / 1024, "MB",

@@ -14,16 +14,22 @@ const QCollator& threadCollator(const QLocale& locale) {
     return *made;
 }
 
-Key::Key(const QCollator& collator, const QString& title) {
-    if (collator.locale().language() == QLocale::C) m_key = foldedKey(title);
+bool foldsTitles(const QCollator& collator) { return collator.locale().language() == QLocale::C; }
+
+Key::Key(const QCollator& collator, bool folds, const QString& title) {
+    if (folds) m_key = foldedKey(title);
     else m_key = collator.sortKey(title);
 }
 
 QString foldedKey(const QString& title) {
+    QString key(title.size(), Qt::Uninitialized);
+    foldInto(title, reinterpret_cast<char16_t*>(key.data()));
+    return key;
+}
+
+void foldInto(QStringView title, char16_t* to) {
     const qsizetype size = title.size();
-    const auto* from = reinterpret_cast<const char16_t*>(title.utf16());
-    QString key(size, Qt::Uninitialized);
-    char16_t* to = reinterpret_cast<char16_t*>(key.data());
+    const char16_t* from = title.utf16();
     for (qsizetype i = 0; i < size; ++i) {
         const char16_t unit = from[i];
         if (unit < 0x80) {
@@ -39,7 +45,6 @@ QString foldedKey(const QString& title) {
             to[i] = char16_t(QChar::toCaseFolded(char32_t(unit)));
         }
     }
-    return key;
 }
 
 } // namespace TitleOrder

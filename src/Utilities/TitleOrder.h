@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Utilities/ParallelChunks.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 #include <variant>
@@ -24,13 +27,49 @@ const QCollator& threadCollator(const QLocale& locale = QLocale());
 // code unit, such keys order as the C locale's compare() does.
 QString foldedKey(const QString& title);
 
+// foldedKey() of `title`, written to `to` (title.size() code units).
+void foldInto(QStringView title, char16_t* to);
+
+// The C locale's keys of many titles, made on several threads for many, held in one buffer
+// rather than a string each.
+class FoldedKeys {
+public:
+    // `titleAt(i)` is the i-th of `count` titles; `chunk` titles are folded at a time.
+    template <typename TitleAt>
+    FoldedKeys(qsizetype count, TitleAt titleAt, qsizetype chunk) : m_starts(static_cast<size_t>(count) + 1) {
+        for (qsizetype i = 0; i < count; ++i)
+            m_starts[static_cast<size_t>(i) + 1] = m_starts[static_cast<size_t>(i)] + titleAt(i).size();
+        m_units.resize(static_cast<size_t>(m_starts.back()));
+        ParallelChunks::run(ParallelChunks::bounds(count, chunk, 4), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) foldInto(titleAt(i), m_units.data() + m_starts[static_cast<size_t>(i)]);
+        });
+    }
+
+    // <0, 0 or >0 as the C locale's compare() of titles a and b.
+    int compare(qsizetype a, qsizetype b) const { return key(a).compare(key(b), Qt::CaseSensitive); }
+
+private:
+    QStringView key(qsizetype i) const {
+        const qsizetype start = m_starts[static_cast<size_t>(i)];
+        return QStringView(m_units.data() + start, m_starts[static_cast<size_t>(i) + 1] - start);
+    }
+
+    std::vector<qsizetype> m_starts;
+    std::vector<char16_t> m_units;
+};
+
+// Whether the collator is the C locale's, whose keys are foldedKey().
+bool foldsTitles(const QCollator& collator);
+
 // One title's key, made once: comparing keys is far cheaper than collating pairs. In the C
 // locale Qt's sort keys ignore the case-insensitive setting that compare() honours, so there the
 // key is foldedKey().
 class Key {
 public:
     Key() = default;
-    Key(const QCollator& collator, const QString& title);
+    Key(const QCollator& collator, const QString& title) : Key(collator, foldsTitles(collator), title) {}
+    // The same, told whether the collator folds titles (asking it costs a copy of its locale).
+    Key(const QCollator& collator, bool folds, const QString& title);
 
     // <0, 0 or >0 as the collator's compare() of the two titles (keys of one collator).
     int compare(const Key& other) const {
@@ -50,7 +89,8 @@ public:
     template <typename TitleAt>
     Keys(const QCollator& collator, qsizetype count, TitleAt titleAt) {
         m_keys.reserve(static_cast<size_t>(count));
-        for (qsizetype i = 0; i < count; ++i) m_keys.emplace_back(collator, titleAt(i));
+        const bool folds = foldsTitles(collator);
+        for (qsizetype i = 0; i < count; ++i) m_keys.emplace_back(collator, folds, titleAt(i));
     }
 
     // <0, 0 or >0 as the collator's compare() of titles a and b.

@@ -260,8 +260,10 @@ public:
                 filled = true;
                 simdjson::dom::object fields;
                 if (member.get(fields) != simdjson::SUCCESS) continue;
-                for (auto [fieldName, value] : fields) m_storage.fields.push_back({nameIndex(fieldName), readValue(value)});
+                quint32 position = 0;
+                for (auto [fieldName, value] : fields) m_storage.fields.push_back({nameIndex(fieldName, position++), readValue(value)});
             }
+            if (named && filled) break; // the rest of the members are not read
         }
         document.fieldCount = static_cast<quint32>(m_storage.fields.size()) - document.firstField;
     }
@@ -293,19 +295,25 @@ private:
         return value;
     }
 
-    // Field names repeat in every document of an answer: each is made once.
-    quint32 nameIndex(std::string_view key) {
-        for (const auto& [text, index] : m_names) {
-            if (text == key) return index;
+    // Field names repeat in every document of an answer: each is made once. The documents of an
+    // answer mostly list their fields in one order, so the name at the same place in the document
+    // before is tried first.
+    quint32 nameIndex(std::string_view key, quint32 position) {
+        if (position < m_lastOrder.size() && m_names[m_lastOrder[position]].first == key) return m_lastOrder[position];
+        quint32 index = 0;
+        while (index < m_names.size() && m_names[index].first != key) ++index;
+        if (index == m_names.size()) {
+            m_storage.names.push_back(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
+            m_names.emplace_back(key, index);
         }
-        const auto index = static_cast<quint32>(m_storage.names.size());
-        m_storage.names.push_back(QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));
-        m_names.emplace_back(key, index);
+        if (position >= m_lastOrder.size()) m_lastOrder.resize(position + 1);
+        m_lastOrder[position] = index;
         return index;
     }
 
     FirestoreDocumentStorage& m_storage;
     std::vector<std::pair<std::string_view, quint32>> m_names; // views into the parsed answer
+    std::vector<quint32> m_lastOrder;                            // the names by place, as last read
 };
 
 class QtReader {
@@ -383,7 +391,11 @@ simdjson::dom::parser& parser() {
 std::optional<simdjson::dom::object> fastTopLevelObject(const QByteArray& body, FirestoreDocumentStorage& storage) {
     storage.json = takeJson();
     simdjson::dom::element root;
-    if (parser().parse_into_document(*storage.json, body.constData(), static_cast<size_t>(body.size())).get(root) !=
+    // The parser reads a little past the end: a body with that much room spare is parsed where it
+    // lies, any other is first copied into a padded buffer.
+    QByteArray handle = body; // shares the bytes: its data_ptr() only tells where the allocation ends
+    const bool padded = handle.data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser().parse_into_document(*storage.json, body.constData(), static_cast<size_t>(body.size()), !padded).get(root) !=
         simdjson::SUCCESS)
         return std::nullopt;
     simdjson::dom::object object;
@@ -412,7 +424,7 @@ FirestoreDocumentPage decodePage(const QByteArray& body) {
                 page.documents.resize(static_cast<qsizetype>(objects.size()));
                 FirestoreDocument* out = page.documents.data();
                 const std::shared_ptr<simdjson::dom::document> json = storage->json;
-                ParallelChunks::run(ParallelChunks::bounds(page.documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
+                ParallelChunks::run(ParallelChunks::bounds(page.documents.size(), 256, 4), [&](qsizetype begin, qsizetype end) {
                     auto chunk = begin == 0 ? storage : std::make_shared<FirestoreDocumentStorage>();
                     chunk->json = json;
                     FastReader reader(*chunk);

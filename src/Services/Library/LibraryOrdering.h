@@ -36,19 +36,42 @@ public:
     void sort(QList<T>& items, TitleOf titleOf) const {
         const qsizetype count = items.size();
         const T* read = items.constData();
+        const auto title = [&](qsizetype i) -> const QString& { return titleOf(read[i]); };
+        if (m_locale.language() == QLocale::C) {
+            const TitleOrder::FoldedKeys keys(count, title, kKeyChunk);
+            sortBy(items, [&](qsizetype a, qsizetype b) { return keys.compare(a, b); });
+            return;
+        }
+        // The keys are made in small chunks, so that the threads that run share them out.
         std::vector<TitleOrder::Key> keys(static_cast<size_t>(count));
+        ParallelChunks::run(ParallelChunks::bounds(count, kKeyChunk, 4), [&](qsizetype begin, qsizetype end) {
+            const QCollator& collator = TitleOrder::threadCollator(m_locale);
+            const bool folds = TitleOrder::foldsTitles(collator);
+            for (qsizetype i = begin; i < end; ++i) keys[static_cast<size_t>(i)] = TitleOrder::Key(collator, folds, title(i));
+        });
+        sortBy(items, [&](qsizetype a, qsizetype b) {
+            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        });
+    }
+
+private:
+    // Sorts by `order`, then by compareTitles(a, b) of the items' places: each thread's chunk is
+    // sorted, then neighbouring parts are merged, the left one first on ties, which keeps the
+    // sort stable.
+    template <typename T, typename CompareTitles>
+    static void sortBy(QList<T>& items, CompareTitles compareTitles) {
+        const qsizetype count = items.size();
+        std::vector<qint64> orders(static_cast<size_t>(count));
+        for (qsizetype i = 0; i < count; ++i) orders[static_cast<size_t>(i)] = items[i].order;
         std::vector<qsizetype> index(static_cast<size_t>(count));
         std::iota(index.begin(), index.end(), qsizetype(0));
         const auto before = [&](qsizetype a, qsizetype b) {
-            if (read[a].order != read[b].order) return read[a].order < read[b].order;
-            return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+            const qint64 oa = orders[static_cast<size_t>(a)], ob = orders[static_cast<size_t>(b)];
+            if (oa != ob) return oa < ob;
+            return compareTitles(a, b) < 0;
         };
-        // Each chunk makes its keys and sorts its part; neighbouring parts are merged, the left
-        // one first on ties, which keeps the sort stable.
         std::vector<qsizetype> bounds = ParallelChunks::bounds(count, kChunk);
         ParallelChunks::run(bounds, [&](qsizetype begin, qsizetype end) {
-            const QCollator& collator = TitleOrder::threadCollator(m_locale);
-            for (qsizetype i = begin; i < end; ++i) keys[static_cast<size_t>(i)] = TitleOrder::Key(collator, titleOf(read[i]));
             std::stable_sort(index.begin() + begin, index.begin() + end, before);
         });
         while (bounds.size() > 2) {
@@ -66,8 +89,8 @@ public:
         items = std::move(sorted);
     }
 
-private:
     static constexpr qsizetype kChunk = 1024;
+    static constexpr qsizetype kKeyChunk = 128;
 
     QLocale m_locale;
 };

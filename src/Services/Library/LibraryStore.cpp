@@ -302,7 +302,7 @@ QList<T> LibraryStore::mapped(const QList<FirestoreDocument>& documents, const Q
     QList<T> items(documents.size());
     T* out = items.data();
     const FirestoreDocument* in = documents.constData();
-    ParallelChunks::run(ParallelChunks::bounds(documents.size(), 1024), [&](qsizetype begin, qsizetype end) {
+    ParallelChunks::run(ParallelChunks::bounds(documents.size(), 256), [&](qsizetype begin, qsizetype end) {
         RepeatedTexts repeated;
         for (qsizetype i = begin; i < end; ++i) {
             if (const T* kept = before.unchanged(in[i])) out[i] = *kept;
