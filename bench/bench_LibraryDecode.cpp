@@ -299,6 +299,7 @@ void memoryFigures() {
     http.refresh();
     keystroke(http.store, lib);
     const long first = statusKiB("VmRSS:");
+    const double firstInUse = heapBytes();
     for (int i = 0; i < 10; ++i) {
         http.refresh();
         keystroke(http.store, lib);
@@ -309,6 +310,10 @@ void memoryFigures() {
     const long tenth = statusKiB("VmRSS:");
     BenchSummary::printValue("resident memory after ten identical refreshes, 10,000 prompts", double(tenth) / 1024, "MB",
                              double(first) / 1024, "after the first", "no larger");
+    // The allocator's share of the resident figure: what the heap holds in use, which moves only
+    // with what the program keeps.
+    BenchSummary::printValue("  heap in use after ten identical refreshes", heapBytes() / 1024 / 1024, "MB", firstInUse / 1024 / 1024,
+                             "after the first", "");
 }
 
 void sizes(benchmark::internal::Benchmark* b) {

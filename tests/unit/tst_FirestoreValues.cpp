@@ -39,6 +39,9 @@ private Q_SLOTS:
     void longPagesReadAsShortOnes();
     void decodeRejectsWhatIsNotAnObject_data();
     void decodeRejectsWhatIsNotAnObject();
+    void decodeReadsOnlyTheBodysBytes_data();
+    void decodeReadsOnlyTheBodysBytes();
+    void fieldsReadInAnyOrder();
     void encodedPath_data();
     void encodedPath();
     void refusedPathSegments_data();
@@ -332,6 +335,53 @@ void tst_FirestoreValues::decodeRejectsWhatIsNotAnObject() {
         QVERIFY(!isPayloadError);
         QVERIFY(!e.errorDescription().isEmpty());
     }
+}
+
+void tst_FirestoreValues::decodeReadsOnlyTheBodysBytes_data() {
+    QTest::addColumn<bool>("roomToSpare");
+    QTest::newRow("no room after the body") << false;
+    QTest::newRow("room after the body") << true;
+}
+
+// A body is parsed where it lies only when its allocation has room past its end; either way the
+// bytes past the end never count, even when they would complete the document.
+void tst_FirestoreValues::decodeReadsOnlyTheBodysBytes() {
+    QFETCH(bool, roomToSpare);
+    const QByteArray whole = R"({"documents":[{"name":"c/d1","fields":{"title":{"stringValue":"Ä title"}}}]})";
+    const QByteArray cut = whole.left(whole.indexOf("\"fields\""));
+    const auto laidOut = [&](const QByteArray& text) {
+        if (!roomToSpare) return QByteArray::fromRawData(text.constData(), text.size());
+        QByteArray body = whole + QByteArray(256, ' ');
+        body.truncate(text.size()); // keeps the allocation and the bytes after the end
+        return body;
+    };
+    const QByteArray body = laidOut(whole);
+    const FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
+    QCOMPARE(page.documents.size(), 1);
+    QCOMPARE(FirestoreDocument::readString(page.documents[0].field(u"title")), QStringLiteral("Ä title"));
+    QVERIFY_THROWS_EXCEPTION(MessageError, FirestoreDocumentDecoder::decodePage(laidOut(cut)));
+}
+
+// Documents that list their fields in different orders, or lack some, each read their own.
+void tst_FirestoreValues::fieldsReadInAnyOrder() {
+    const QByteArray body = R"({"documents":[
+        {"name":"c/a","fields":{"title":{"stringValue":"A"},"order":{"integerValue":"1"},"text":{"stringValue":"a"}}},
+        {"name":"c/b","fields":{"order":{"integerValue":"2"},"text":{"stringValue":"b"},"title":{"stringValue":"B"}}},
+        {"name":"c/c","fields":{"text":{"stringValue":"c"}}},
+        {"name":"c/d","fields":{"extra":{"stringValue":"x"},"title":{"stringValue":"D"},"order":{"integerValue":"4"}}}]})";
+    const FirestoreDocumentPage page = FirestoreDocumentDecoder::decodePage(body);
+    QCOMPARE(page.documents.size(), 4);
+    const auto read = [&](int i, QStringView field) { return FirestoreDocument::readString(page.documents[i].field(field)); };
+    QCOMPARE(read(0, u"title"), QStringLiteral("A"));
+    QCOMPARE(read(1, u"title"), QStringLiteral("B"));
+    QCOMPARE(read(1, u"text"), QStringLiteral("b"));
+    QCOMPARE(read(2, u"title"), std::nullopt);
+    QCOMPARE(read(2, u"text"), QStringLiteral("c"));
+    QCOMPARE(read(3, u"title"), QStringLiteral("D"));
+    QCOMPARE(read(3, u"text"), std::nullopt);
+    QCOMPARE(read(3, u"extra"), QStringLiteral("x"));
+    QCOMPARE(FirestoreDocument::readInt(page.documents[1].field(u"order")), 2);
+    QCOMPARE(FirestoreDocument::readInt(page.documents[3].field(u"order")), 4);
 }
 
 void tst_FirestoreValues::encodedPath_data() {

@@ -1,10 +1,12 @@
 #include "Services/Local/UserDefaults.h"
 #include "Utilities/MainTask.h"
+#include "Utilities/ParallelChunks.h"
 #include "Utilities/Published.h"
 #include "Utilities/VirtualTime.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,9 @@ private Q_SLOTS:
     void userDefaultsSurvivesGarbageFile();
     void mainTaskStartsAfterCurrentCall();
     void virtualTimeEndsSleepsInOrder();
+    void parallelChunksRunEachChunkOnce_data();
+    void parallelChunksRunEachChunkOnce();
+    void parallelChunksRethrowAfterAllAreDone();
 };
 
 void tst_Foundation::publishedAnnouncesBeforeStoring() {
@@ -113,6 +118,54 @@ void tst_Foundation::virtualTimeEndsSleepsInOrder() {
     time.advance(std::chrono::milliseconds(201));
     QCOMPARE(order, (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
     QCOMPARE(time.pendingSleeps(), 0);
+}
+
+void tst_Foundation::parallelChunksRunEachChunkOnce_data() {
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<bool>("poolBusy");
+    QTest::newRow("one thread") << 1 << false;
+    QTest::newRow("eight threads") << 8 << false;
+    // Every thread of the pool taken: the caller does all the chunks itself.
+    QTest::newRow("pool busy") << 4 << true;
+}
+
+// Every index of the range is visited exactly once, whoever takes its chunk.
+void tst_Foundation::parallelChunksRunEachChunkOnce() {
+    QFETCH(int, threads);
+    QFETCH(bool, poolBusy);
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    pool->setMaxThreadCount(threads);
+    QSemaphore release, started;
+    if (poolBusy) {
+        for (int i = 0; i < threads; ++i) pool->start([&] { started.release(); release.acquire(); });
+        started.acquire(threads);
+    }
+    for (const qsizetype count : {qsizetype(0), qsizetype(1), qsizetype(999), qsizetype(10007)}) {
+        std::vector<int> visits(size_t(count), 0);
+        ParallelChunks::run(ParallelChunks::bounds(count, 16, 4), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i) ++visits[size_t(i)];
+        });
+        QVERIFY(std::all_of(visits.begin(), visits.end(), [](int v) { return v == 1; }));
+    }
+    release.release(poolBusy ? threads : 0);
+    pool->waitForDone();
+    pool->setMaxThreadCount(before);
+}
+
+void tst_Foundation::parallelChunksRethrowAfterAllAreDone() {
+    std::atomic<int> ran{0};
+    const auto bounds = ParallelChunks::bounds(64, 1, 4);
+    try {
+        ParallelChunks::run(bounds, [&](qsizetype begin, qsizetype) {
+            ++ran;
+            if (begin == 0) throw std::runtime_error("chunk failed");
+        });
+        QFAIL("no exception");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString::fromLatin1(e.what()), QStringLiteral("chunk failed"));
+    }
+    QCOMPARE(ran.load(), int(bounds.size()) - 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Foundation)

@@ -38,7 +38,7 @@ public:
         const T* read = items.constData();
         const auto title = [&](qsizetype i) -> const QString& { return titleOf(read[i]); };
         if (m_locale.language() == QLocale::C) {
-            const TitleOrder::FoldedKeys keys(count, title, kKeyChunk);
+            const TitleOrder::FoldedKeys keys(count, title, kFoldChunk);
             sortBy(items, [&](qsizetype a, qsizetype b) { return keys.compare(a, b); });
             return;
         }
@@ -89,8 +89,10 @@ private:
         items = std::move(sorted);
     }
 
-    static constexpr qsizetype kChunk = 1024;
-    static constexpr qsizetype kKeyChunk = 128;
+    // Below these a part is not worth a thread: waking one can take longer than the work.
+    static constexpr qsizetype kChunk = 4096;      // items sorted
+    static constexpr qsizetype kKeyChunk = 128;    // collation keys made (costly)
+    static constexpr qsizetype kFoldChunk = 8192;  // titles folded (cheap)
 
     QLocale m_locale;
 };
