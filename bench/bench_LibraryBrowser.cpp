@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     Figures typingAll;
     typeAndErase(typingAll);
     typingAll.print("typing in the search, All (26 keys x 3)");
-    QTest::mouseClick(route->sidebar()->entry(LibraryFilter::category(QStringLiteral("cat-7"))), Qt::LeftButton);
+    QTest::mouseClick(route->sidebar()->entry(LibraryFilter::category(generated.categoryList.at(7).id)), Qt::LeftButton);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     Figures typingCategory;
     typeAndErase(typingCategory);
@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     std::printf("%-44s %7.3f ms per render\n", "list for All, empty search", timed([&] { (void)picker.libraryResults(); }, 50));
     picker.libraryQuery = QStringLiteral("meeting");
     std::printf("%-44s %7.3f ms per render\n", "list for All, \"meeting\"", timed([&] { (void)picker.libraryResults(); }, 20));
-    picker.libraryFilter = LibraryFilter::category(QStringLiteral("cat-7"));
+    picker.libraryFilter = LibraryFilter::category(generated.categoryList.at(7).id);
     std::printf("%-44s %7.3f ms per render\n", "list for one category, \"meeting\"", timed([&] { (void)picker.libraryResults(); }, 20));
     return 0;
 }
