@@ -1,6 +1,6 @@
 #pragma once
 
-// What the targets share: an application object, a scratch folder of the process that stands
+// What the targets share: an application object made before the first input, a scratch folder of the process that stands
 // in for HOME and the XDG folders (no target touches the real ones), and an abort for an
 // input that breaks a rule.
 #include <QCoreApplication>
@@ -36,7 +36,6 @@ inline const QString& scratch() {
     return path;
 }
 
-// Call from LLVMFuzzerInitialize.
 inline void start(int* argc, char*** argv) {
     const QByteArray root = QFile::encodeName(scratch());
     setenv("HOME", (root + "/home").constData(), 1);
@@ -47,3 +46,9 @@ inline void start(int* argc, char*** argv) {
     static std::unique_ptr<QCoreApplication> app(new QCoreApplication(*argc, *argv));
 }
 } // namespace FuzzSupport
+
+// Each target is one file that includes this header: libFuzzer calls this once, before any input.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    FuzzSupport::start(argc, argv);
+    return 0;
+}

@@ -35,11 +35,6 @@ CallbackListener& idle() {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (std::memchr(data, '\n', size) || std::memchr(data, '\0', size)) return 0; // one line, one argument
     const QByteArray line = FuzzSupport::bytes(data, size);

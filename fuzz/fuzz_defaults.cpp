@@ -32,11 +32,6 @@ QByteArray readFile(const QString& path) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray original = FuzzSupport::bytes(data, size);
     QDir(folder()).removeRecursively();

@@ -64,11 +64,6 @@ void requireNamed(const T& item, const FirestoreDocument& document) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FirestoreDocument document;
     try {

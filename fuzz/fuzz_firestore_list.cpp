@@ -34,11 +34,6 @@ void requireKept(const QList<T>& first, const QList<T>& second, bool allNamed) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = FuzzSupport::bytes(data, size);
     (void)FirestoreRESTClient::decodeFirestoreError(body, 500).errorDescription();

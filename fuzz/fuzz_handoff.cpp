@@ -69,11 +69,6 @@ void sendToInstance(const QByteArray& stream, qsizetype piece) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const qsizetype piece = 1 + data[0] % 64 * (data[0] >= 128 ? 512 : 1);

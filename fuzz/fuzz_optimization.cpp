@@ -9,11 +9,6 @@
 
 using FuzzSupport::require;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = FuzzSupport::bytes(data, size);
     // An error answer's own message is shown as it is, even an empty one.

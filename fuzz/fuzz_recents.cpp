@@ -36,11 +36,6 @@ qsizetype characters(const QString& text) {
 void requireOneLine(const QString& preview) { require(!preview.contains(u'\n') && characters(preview) <= 110); }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray stored = FuzzSupport::bytes(data, size);
     const QString path = FuzzSupport::scratch() + QStringLiteral("/config/defaults.json");

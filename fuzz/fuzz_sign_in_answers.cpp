@@ -24,11 +24,6 @@ void requireStorable(const StoredAuthSession& session) {
 }
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray body = FuzzSupport::bytes(data, size);
     for (const int status : {400, 503}) {

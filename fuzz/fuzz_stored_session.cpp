@@ -8,11 +8,6 @@
 
 using FuzzSupport::require;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    FuzzSupport::start(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto session = StoredAuthSession::fromJsonBytes(FuzzSupport::bytes(data, size));
     if (!session) return 0;
