@@ -1,6 +1,9 @@
 #include "KestavineApp.h"
 #include "System/linux/AllocatorTuning.h"
+#include "System/linux/ApplicationIcon.h"
+#include "System/linux/DesktopEntry.h"
 #include "System/linux/LinuxSystem.h"
+#include "Utilities/InstalledFiles.h"
 
 #include <QApplication>
 
@@ -11,11 +14,12 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestavine"));
-    QApplication::setDesktopFileName(QStringLiteral("com.kestavine.Kestavine"));
+    QApplication::setDesktopFileName(QLatin1String(DesktopEntry::applicationID));
 
     // A second start hands over to the running instance before it shows or grabs anything.
     if (const auto status = LinuxSystem::claimSingleInstance()) return *status;
 
+    QApplication::setWindowIcon(ApplicationIcon::load(InstalledFiles::dataDirectory() + QStringLiteral("/icons")));
     KestavineApp application(LinuxSystem::singleInstance());
     return QApplication::exec();
 }

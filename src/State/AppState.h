@@ -162,6 +162,9 @@ public:
     void use(const SkillItem& skill);
     void copy(const SkillItem& skill);
     void insertRaw(const PromptItem& prompt);
+    // Puts a rendered prompt on the clipboard at once and publishes the copy (the library's copy
+    // and Fill & Copy render it themselves).
+    void performCopy(const RenderedPrompt& rendered);
     void confirmVariableAction();
     void copyFailedInsertion();
     QCoro::Task<> share(PromptItem prompt);
@@ -200,7 +203,6 @@ private:
     void beginAction(const PromptItem& prompt, PendingVariableAction action);
     void startAction(const RenderedPrompt& rendered, PendingVariableAction action);
     QCoro::Task<> performInsertion(RenderedPrompt rendered);
-    void performCopy(const RenderedPrompt& rendered);
     QCoro::Task<> performSkillInsertion(SkillItem skill);
     void performSkillCopy(const SkillItem& skill);
     QCoro::Task<> performShare(QString title, std::function<QCoro::Task<QUrl>()> makeURL);

@@ -1,4 +1,4 @@
-#include "support/PickerPanelFixture.h"
+#include "support/PanelFixture.h"
 
 #include "UI/Common/ShareConfirmationBannerView.h"
 #include "UI/Common/SymbolButton.h"
@@ -123,11 +123,14 @@ void tst_MenuBarPickerView::escapeOnlyWhileSettingsShow() {
     QTest::keyClick(p.view->header()->searchField(), Qt::Key_Escape);
     p.settle();
     QCOMPARE(p.picker().route(), PickerPanelRoute::picker);
-    p.picker().route = PickerPanelRoute::library;
+    // Nor does the settings' binding reach the editor's route (returning to the library): the
+    // editor's own cancel may take it back there, never to the picker.
+    p.picker().editorReturnRoute = PickerPanelRoute::library;
+    p.picker().route = PickerPanelRoute::newPrompt;
     p.settle();
     QTest::keyClick(p.view.get(), Qt::Key_Escape);
     p.settle();
-    QCOMPARE(p.picker().route(), PickerPanelRoute::library);
+    QVERIFY(p.picker().route() != PickerPanelRoute::picker);
 }
 
 void tst_MenuBarPickerView::editorIsBuiltAnewAtEachEntry() {

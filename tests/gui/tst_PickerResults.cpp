@@ -1,4 +1,4 @@
-#include "support/PickerPanelFixture.h"
+#include "support/PanelFixture.h"
 
 #include "UI/Common/CapsuleBadge.h"
 #include "UI/Common/ProminentButton.h"

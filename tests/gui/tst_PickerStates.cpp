@@ -1,4 +1,4 @@
-#include "support/PickerPanelFixture.h"
+#include "support/PanelFixture.h"
 
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/SymbolView.h"
@@ -282,8 +282,7 @@ void tst_PickerStates::footerActions() {
     Panel p;
     p.show();
     int quits = 0;
-    const auto saved = PickerViewState::quitAction();
-    PickerViewState::quitAction() = [&quits] { ++quits; };
+    p.picker().quitAction = [&quits] { ++quits; };
     p.picker().editorReturnRoute = PickerPanelRoute::library;
     p.picker().libraryFillPrompt = letter;
     PickerFooterView* footer = p.view->footer();
@@ -294,7 +293,6 @@ void tst_PickerStates::footerActions() {
     if (control == QLatin1String("sign out")) QTest::mouseClick(footer->signOutButton(), Qt::LeftButton);
     if (control == QLatin1String("quit")) QTest::mouseClick(footer->quitButton(), Qt::LeftButton);
     p.settle();
-    PickerViewState::quitAction() = saved;
 
     QCOMPARE(int(p.picker().route()), route);
     QCOMPARE(quits, control == QLatin1String("quit") ? 1 : 0);

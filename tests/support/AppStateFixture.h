@@ -46,6 +46,8 @@ struct AppStateFixture {
     QString runningVersion = QStringLiteral("1.0");
     std::chrono::milliseconds updateTimeout = HTTPExchange::transferTimeout;
     std::shared_ptr<FakeAccount> account = std::make_shared<FakeAccount>(time);
+    // Used in place of `account` when set (for instance the real account service).
+    std::shared_ptr<AccountProviding> authService;
     std::shared_ptr<FakeLibrary> library = std::make_shared<FakeLibrary>(time);
     // Used in place of `library` when set (for instance the real store).
     std::shared_ptr<PromptLibraryProviding> libraryStore;
@@ -55,6 +57,8 @@ struct AppStateFixture {
     std::shared_ptr<FakeFocusCapture> focus = std::make_shared<FakeFocusCapture>(time);
     std::shared_ptr<FakeTextDelivery> delivery = std::make_shared<FakeTextDelivery>(time);
     std::shared_ptr<FakePasteboard>& pasteboard = system.pasteboard;
+    // Used in place of `pasteboard` when set (for instance the desktop's clipboard).
+    std::shared_ptr<Pasteboard> pasteboardRole;
     std::shared_ptr<FakeWorkspace>& workspace = system.workspace;
     std::shared_ptr<FakeFocusEvents>& focusEvents = system.focusEvents;
 
@@ -102,13 +106,13 @@ struct AppStateFixture {
         s.hotkeyService = hotkeyService ? hotkeyService : hotkey;
         s.launchAtLoginService = std::make_shared<LaunchAtLoginService>(loginItemOverride ? loginItemOverride : loginItem);
         s.firebaseBootstrap = std::make_shared<FirebaseBootstrap>(s.configuration);
-        s.authService = account;
+        s.authService = authService ? authService : account;
         s.libraryStore = libraryStore ? libraryStore : library;
         s.promptOptimizationService = optimizationService ? optimizationService : optimizer;
         s.updateService = std::make_shared<UpdateService>(updateFeed, runningVersion, system.browser, updateTimeout);
         s.accessibilityService = focus;
         s.insertionService = delivery;
-        s.pasteboard = pasteboard;
+        s.pasteboard = pasteboardRole ? pasteboardRole : pasteboard;
         s.workspace = workspace;
         s.focusEvents = focusEvents;
         s.clock = time;

@@ -145,3 +145,27 @@ QList<xcb_atom_t> DesktopProbe::windowStates(xcb_window_t window) {
 uint32_t DesktopProbe::desktopOf(xcb_window_t window) {
     return m_connection ? firstWord(window, atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL) : 0;
 }
+
+QList<QImage> DesktopProbe::windowIcons(xcb_window_t window) {
+    QList<QImage> icons;
+    if (!m_connection) return icons;
+    // Width, height, then width x height ARGB words, for each image.
+    auto cookie = xcb_get_property(m_connection, 0, window, atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 0, 1 << 22);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(m_connection, cookie, nullptr);
+    if (reply && reply->format == 32) {
+        const auto* words = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        const qsizetype count = xcb_get_property_value_length(reply) / 4;
+        for (qsizetype at = 0; at + 2 <= count;) {
+            const qsizetype w = words[at], h = words[at + 1];
+            at += 2;
+            if (w <= 0 || h <= 0 || w * h > count - at) break;
+            QImage image(int(w), int(h), QImage::Format_ARGB32);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) image.setPixel(x, y, words[at + y * w + x]);
+            icons.append(image);
+            at += w * h;
+        }
+    }
+    std::free(reply);
+    return icons;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -35,6 +36,8 @@ public:
     // A window's _NET_WM_STATE atoms and its _NET_WM_DESKTOP (0xFFFFFFFF: every desktop).
     QList<xcb_atom_t> windowStates(xcb_window_t window);
     uint32_t desktopOf(xcb_window_t window);
+    // The images of a window's _NET_WM_ICON, in the order the window lists them.
+    QList<QImage> windowIcons(xcb_window_t window);
     xcb_atom_t atom(const char* name);
 
 private:

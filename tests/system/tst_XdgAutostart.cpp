@@ -2,6 +2,7 @@
 #include "Services/Local/PreferenceStore.h"
 #include "System/linux/LinuxSystem.h"
 #include "System/linux/XdgAutostartLoginItem.h"
+#include "support/DesktopLauncher.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -90,13 +91,10 @@ void tst_XdgAutostart::entryStartsTheProgramWhateverItsPath() {
     QVERIFY2(validate.exitCode == 0 && !validate.output.contains("error"), qPrintable(validate.output));
 
     // Start it the way a desktop session does: through GIO's reading of the entry.
-    qputenv("KESTAVINE_MARKER", marker.toLocal8Bit());
-    // Debian's interpreter, where python3-gi lives (a python3 earlier on PATH may lack it).
-    const Run launch = run(QStringLiteral("/usr/bin/python3"),
-                           {"-c", "import sys, gi\ngi.require_version('Gio', '2.0')\nfrom gi.repository import Gio\n"
-                                  "sys.exit(0 if Gio.DesktopAppInfo.new_from_filename(sys.argv[1]).launch([], None) else 1)",
-                            entry});
-    QVERIFY2(launch.exitCode == 0, qPrintable(launch.output));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTAVINE_MARKER"), marker);
+    DesktopLauncher launch(entry, environment);
+    QVERIFY2(launch.pid() > 0, qPrintable(launch.error()));
     QTRY_VERIFY(QFileInfo(marker).size() > 0);
     QFile started(marker);
     QVERIFY(started.open(QIODevice::ReadOnly));

@@ -1,8 +1,10 @@
 #include "Services/Account/AppConfiguration.h"
 #include "Services/Account/FirebaseBootstrap.h"
 #include "Services/Account/PropertyListReader.h"
+#include "Utilities/InstalledFiles.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void badFilesFallBack_data();
     void badFilesFallBack();
     void bundledListAndStatusMessage();
+    void installedDataBesideTheExecutable_data();
+    void installedDataBesideTheExecutable();
 };
 
 using Strings = std::optional<QHash<QString, QString>>;
@@ -306,7 +310,7 @@ void tst_AppConfiguration::badFilesFallBack() {
 
 void tst_AppConfiguration::bundledListAndStatusMessage() {
     // The bundled list holds placeholders: loaded, but not configured.
-    const AppConfiguration bundled = AppConfiguration::load({QStringLiteral(KESTAVINE_SOURCE_RESOURCES)});
+    const AppConfiguration bundled = AppConfiguration::load({QStringLiteral(KESTAVINE_SOURCE_DIR "/src/Resources")});
     QVERIFY(!bundled.firebase.isConfigured());
     QCOMPARE(bundled.publicShareBaseURL.scheme(), QStringLiteral("https"));
     QCOMPARE(bundled.endpoints.identity, Endpoints::publicGoogle().identity);
@@ -321,6 +325,25 @@ void tst_AppConfiguration::bundledListAndStatusMessage() {
              QStringLiteral("Add /home/u/.config/kestavine/GoogleService-Info.plist or update the fallback "
                             "FirebaseConfig.plist with valid Firebase values."));
     QVERIFY(AppConfiguration::searchDirectories().first().endsWith(QStringLiteral("/kestavine")));
+}
+
+void tst_AppConfiguration::installedDataBesideTheExecutable_data() {
+    QTest::addColumn<QString>("binaries");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("system") << "/usr/bin" << "/usr/share";
+    QTest::newRow("moved prefix") << "/home/ada/My Apps/kestavine/bin/" << "/home/ada/My Apps/kestavine/share";
+    // The build tree keeps its copy where its own executable looks.
+    QTest::newRow("build tree") << "/work/build/src" << "/work/build/share";
+}
+
+void tst_AppConfiguration::installedDataBesideTheExecutable() {
+    QFETCH(QString, binaries);
+    QFETCH(QString, data);
+    QCOMPARE(InstalledFiles::dataDirectory(binaries), data);
+    // Nothing fixed at build time: the lists are looked up for the running executable only.
+    QCOMPARE(AppConfiguration::searchDirectories(),
+             QStringList({AppConfiguration::userDirectory(),
+                          InstalledFiles::dataDirectory(QCoreApplication::applicationDirPath()) + QStringLiteral("/kestavine")}));
 }
 
 QTEST_GUILESS_MAIN(tst_AppConfiguration)

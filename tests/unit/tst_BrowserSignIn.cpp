@@ -145,6 +145,14 @@ void tst_BrowserSignIn::registersTheSchemeHandler() {
                                    "/com.kestavine.Kestavine-callback.desktop");
     QVERIFY2(entry.contains("\nExec=\"/opt/My \\\\\"Apps\\\\\"/kestavine\" %u\n"), qPrintable(entry));
     QVERIFY(entry.contains("\nMimeType=x-scheme-handler/" + scheme + ";\n"));
+    QVERIFY(entry.contains("\nIcon=com.kestavine.Kestavine\n"));
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"),
+                   {QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
+                    "/com.kestavine.Kestavine-callback.desktop"});
+    QVERIFY(validate.waitForFinished(20000));
+    QVERIFY2(validate.exitCode() == 0 && validate.readAll().trimmed().isEmpty(), "the scheme handler entry is not valid");
     QCOMPARE(readFile(config + "/mimeapps.list"),
              "[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
              "x-scheme-handler/" + scheme + "=com.kestavine.Kestavine-callback.desktop\ntext/html=browser.desktop\n");

@@ -1,5 +1,6 @@
 #include "Services/Account/AppConfiguration.h"
 
+#include "Utilities/InstalledFiles.h"
 #include "Utilities/UserDirectories.h"
 
 #include "Services/Account/PropertyListReader.h"
@@ -169,6 +170,6 @@ QString AppConfiguration::userDirectory() {
     return UserDirectories::configHome() + QStringLiteral("/kestavine");
 }
 
-QStringList AppConfiguration::searchDirectories() {
-    return {userDirectory(), QStringLiteral(KESTAVINE_INSTALL_DATADIR), QStringLiteral(KESTAVINE_SOURCE_RESOURCES)};
-}
+QString AppConfiguration::installedDirectory() { return InstalledFiles::dataDirectory() + QStringLiteral("/kestavine"); }
+
+QStringList AppConfiguration::searchDirectories() { return {userDirectory(), installedDirectory()}; }

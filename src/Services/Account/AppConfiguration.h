@@ -39,8 +39,9 @@ struct AppConfiguration {
     static AppConfiguration assemble(const std::optional<QHash<QString, QString>>& firebaseConfig,
                                      const std::optional<QHash<QString, QString>>& googleServiceInfo);
 
-    // The per-user directory ($XDG_CONFIG_HOME/kestavine), the installed data directory and the
-    // source tree's resources, in lookup order.
+    // The per-user directory ($XDG_CONFIG_HOME/kestavine), then the installed data directory
+    // (share/kestavine beside the executable's bin/; the build tree has its own copy there).
     static QString userDirectory();
+    static QString installedDirectory();
     static QStringList searchDirectories();
 };

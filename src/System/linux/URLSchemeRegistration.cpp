@@ -74,10 +74,11 @@ bool URLSchemeRegistration::registerScheme(const QString& scheme, const QString&
                                             "Type=Application\n"
                                             "Name=Kestavine sign-in\n"
                                             "Exec=%1\n"
+                                            "Icon=%3\n"
                                             "NoDisplay=true\n"
                                             "Terminal=false\n"
                                             "MimeType=%2;\n")
-                                 .arg(execLine(executablePath), mime)
+                                 .arg(execLine(executablePath), mime, QLatin1String(DesktopEntry::applicationID))
                                  .toUtf8();
     if (!writeIfChanged(applications + QLatin1Char('/') + QLatin1String(desktopFileName), entry)) return false;
 

@@ -17,7 +17,8 @@ XdgAutostartLoginItem::XdgAutostartLoginItem(QString entryPath, QString executab
     : m_entryPath(std::move(entryPath)), m_executable(std::move(executable)) {}
 
 QString XdgAutostartLoginItem::defaultEntryPath() {
-    return UserDirectories::configHome() + QStringLiteral("/autostart/com.kestavine.Kestavine.desktop");
+    return UserDirectories::configHome() + QStringLiteral("/autostart/") + QLatin1String(DesktopEntry::applicationID) +
+           QStringLiteral(".desktop");
 }
 
 QString XdgAutostartLoginItem::execValue(const QString& program) { return DesktopEntry::execArgument(program); }
@@ -28,10 +29,10 @@ QByteArray XdgAutostartLoginItem::entryText(const QString& executable) {
                                   "Name=Kestavine\n"
                                   "Comment=Deliver your prompts into any text field\n"
                                   "Exec=%1\n"
-                                  "Icon=com.kestavine.Kestavine\n"
+                                  "Icon=%2\n"
                                   "Terminal=false\n"
                                   "X-GNOME-Autostart-enabled=true\n")
-                       .arg(execValue(executable));
+                       .arg(execValue(executable), QLatin1String(DesktopEntry::applicationID));
     return text.toUtf8();
 }
 

@@ -2,9 +2,15 @@
 
 #include <QPainter>
 
-DividerLine::DividerLine(qreal whiteOpacity, QWidget* parent) : QWidget(parent), m_whiteOpacity(whiteOpacity) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+DividerLine::DividerLine(qreal whiteOpacity, QWidget* parent, Qt::Orientation orientation)
+    : QWidget(parent), m_whiteOpacity(whiteOpacity) {
+    if (orientation == Qt::Horizontal) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
 }
 
 void DividerLine::paintEvent(QPaintEvent*) {

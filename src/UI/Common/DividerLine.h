@@ -4,11 +4,13 @@
 
 #include <QWidget>
 
-// A one-pixel horizontal separator, overlaid with white at an opacity (16 % in the picker).
+// A one-pixel separator, horizontal unless asked otherwise, overlaid with white at an opacity
+// (16 % in the picker, 12 % beside the library's sidebar).
 class DividerLine : public QWidget {
     Q_OBJECT
 public:
-    explicit DividerLine(qreal whiteOpacity = Theme::table().dividerOpacity, QWidget* parent = nullptr);
+    explicit DividerLine(qreal whiteOpacity = Theme::table().dividerOpacity, QWidget* parent = nullptr,
+                         Qt::Orientation orientation = Qt::Horizontal);
     QSize sizeHint() const override { return QSize(1, 1); }
 
 protected:

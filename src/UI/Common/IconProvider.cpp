@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
@@ -90,13 +91,27 @@ bool hasSymbol(const QString& symbol) {
     initSymbolResources();
     // Symbol names are lower-case words joined by dots; nothing else reaches a resource path.
     static const QRegularExpression form(QStringLiteral("^[a-z0-9]+(\\.[a-z0-9]+)*$"));
-    return form.match(symbol).hasMatch() && QFile::exists(resourcePath(symbol));
+    // Views ask at every paint; the answer for a name never changes.
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(symbol);
+    if (found != known.constEnd()) return *found;
+    const bool exists = form.match(symbol).hasMatch() && QFile::exists(resourcePath(symbol));
+    if (known.size() < 1024) known.insert(symbol, exists);
+    return exists;
 }
 
 QImage image(const QString& symbol, int size, qreal devicePixelRatio, const QColor& tint) {
     if (size <= 0 || !hasSymbol(symbol)) return QImage();
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const int pixels = std::max(1, int(std::ceil(size * dpr)));
+    // Drawn once per symbol, size, ratio and colour: every visible row paints the same few, and
+    // an SVG is parsed and rendered for each drawing otherwise. Main thread only, like the views.
+    static QHash<QString, QImage> drawings;
+    const QString key = symbol + QLatin1Char('@') + QString::number(pixels) + QLatin1Char('/') + QString::number(dpr) +
+                        QLatin1Char('#') + QString::number(tint.rgba64(), 16);
+    const auto cached = drawings.constFind(key);
+    if (cached != drawings.constEnd()) return *cached;
+    if (drawings.size() >= 512) drawings.clear();
     QImage drawn(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     drawn.fill(Qt::transparent);
     QSvgRenderer renderer(resourcePath(symbol));
@@ -114,6 +129,7 @@ QImage image(const QString& symbol, int size, qreal devicePixelRatio, const QCol
         painter.fillRect(drawn.rect(), tint);
     }
     drawn.setDevicePixelRatio(dpr);
+    drawings.insert(key, drawn);
     return drawn;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -19,6 +20,8 @@ QSize SmallButton::sizeHint() const {
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text()) + 2 * 9;
     if (!icon().isNull()) width += iconSize().width() + 5;
+    // A menu's button (the New menu) draws its arrow beside the title.
+    if (menu()) width += style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this) + 4;
     return QSize(width, std::max(metrics.height(), iconSize().height()) + 2 * 4);
 }
 

@@ -3,17 +3,24 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <QTextDocument>
 
 QString plainTextToolTip(const QString& text) {
     if (text.isEmpty()) return QString();
-    constexpr qsizetype longest = 2000;
+    // A tool tip shows at most this much of a longer text.
+    constexpr qsizetype longest = 1000;
     QString shown = text.left(longest);
-    if (shown.size() < text.size()) shown += QChar(0x2026);
-    return Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal);
+    if (shown.size() < text.size()) {
+        if (shown.back().isHighSurrogate()) shown.chop(1);
+        shown += QChar(0x2026);
+    }
+    // Qt renders a tool tip that looks like markup as rich text: such data is escaped into a
+    // paragraph that keeps its breaks.
+    if (!Qt::mightBeRichText(shown)) return shown;
+    return QStringLiteral("<p style=\"white-space:pre-wrap\">") + shown.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 ThemedLabel::ThemedLabel(const QString& text, Theme::TextStyle style, Theme::Tint tint, int weight, QWidget* parent)

@@ -6,7 +6,8 @@
 
 // A label in a text style and a colour by role, always plain text (data never renders as rich
 // text), its colour following the palette. setTextIfChanged() leaves an unchanged label alone.
-// A tool tip that shows `text` as written, never as rich text, and not endlessly long.
+// A tool tip that shows `text` as written, never as rich text, and not endlessly long (the head
+// of a longer text).
 QString plainTextToolTip(const QString& text);
 
 class ThemedLabel : public QLabel {

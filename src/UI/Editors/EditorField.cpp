@@ -37,3 +37,10 @@ QVBoxLayout* makeStack(int spacing, QWidget* owner, int margin) {
     layout->setSpacing(spacing);
     return layout;
 }
+
+void showStatusMessage(ThemedLabel* line, const std::optional<EditorStatusMessage>& status) {
+    if (line->isHidden() == status.has_value()) line->setVisible(status.has_value());
+    if (!status) return;
+    line->setTint({status->isError ? Theme::Role::red : Theme::Role::green});
+    line->setTextIfChanged(status->text);
+}

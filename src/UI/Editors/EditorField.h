@@ -1,9 +1,12 @@
 #pragma once
 
 #include "UI/Common/CardFrame.h"
+#include "UI/Editors/EditorStatusMessage.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 class ThemedLabel;
 
@@ -19,3 +22,7 @@ ThemedLabel* makeFieldLabel(const QString& text);
 
 // A vertical stack with no margins of its own (or `margin` on all sides), on `owner` when given.
 QVBoxLayout* makeStack(int spacing, QWidget* owner = nullptr, int margin = 0);
+
+// The editors' status line: hidden without a message, else its text in red for a failure and in
+// green for a confirmation.
+void showStatusMessage(ThemedLabel* line, const std::optional<EditorStatusMessage>& status);

@@ -2,16 +2,17 @@
 
 #include "State/AppState.h"
 #include "UI/Common/CardFrame.h"
+#include "UI/Common/DefaultActionKeys.h"
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
-#include "UI/Editors/ColorSwatchButton.h"
+#include "UI/Editors/CategoryPicker.h"
 #include "UI/Editors/EditorField.h"
-#include "UI/Editors/FlowLayout.h"
+#include "UI/Editors/NewCategoryForm.h"
 #include "UI/Editors/PromptBodyTextView.h"
-#include "UI/Editors/VariableChip.h"
+#include "UI/Editors/VariableChipGrid.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -100,10 +101,7 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
     // the prompt body stays a line break).
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, m_back, &QPushButton::click);
-    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, &MenuBarPromptEditorView::save);
-    }
+    bindDefaultAction(this, [this] { save(); });
 
     m_observer.observeHub(appState);
     m_observer.observe(m_draft.get());
@@ -126,61 +124,10 @@ QWidget* MenuBarPromptEditorView::makeTitleBlock() {
 }
 
 QWidget* MenuBarPromptEditorView::makeCategoryBlock() {
-    auto* owner = new QWidget();
-    QVBoxLayout* layout = makeStack(9, owner);
-    auto* heading = new QHBoxLayout();
-    heading->addWidget(makeFieldLabel(QStringLiteral("Category")));
-    heading->addStretch(1);
-    m_newCategory = new SmallButton(QStringLiteral("New Category"));
-    heading->addWidget(m_newCategory);
-    layout->addLayout(heading);
-    connect(m_newCategory, &QPushButton::clicked, this, [this] { m_draft->isCreatingCategory = !m_draft->isCreatingCategory(); });
-
-    auto* empty = new QWidget();
-    auto* emptyRow = new QHBoxLayout(empty);
-    emptyRow->setContentsMargins(0, 0, 0, 0);
-    emptyRow->setSpacing(6);
-    emptyRow->addWidget(new SymbolView(QStringLiteral("folder.badge.plus"), 13, {Theme::Role::orange}));
-    m_emptyCategories = new ThemedLabel(QStringLiteral("Create a category before saving."), Theme::TextStyle::caption,
-                                        {Theme::Role::orange});
-    emptyRow->addWidget(m_emptyCategories, 1);
-    m_emptyCategoriesBox = makeEditorField(empty, 11);
-    layout->addWidget(m_emptyCategoriesBox);
-
-    m_categoryPicker = new QComboBox();
-    // A menu on the field, not a second box inside it.
-    m_categoryPicker->setFrame(false);
-    m_categoryPicker->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0px; }"));
-    m_categoryPicker->setPlaceholderText(QStringLiteral("Choose a category"));
-    m_categoryPicker->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    m_categoryPicker->setAccessibleName(QStringLiteral("Category"));
-    m_categoryPickerBox = makeEditorField(m_categoryPicker, 10);
-    layout->addWidget(m_categoryPickerBox);
-    connect(m_categoryPicker, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0 && index < m_shownCategories.size()) m_draft->selectedCategoryID = m_shownCategories[index].first;
-    });
-
-    auto* formContent = new QWidget();
-    QVBoxLayout* formLayout = makeStack(10, formContent);
-    m_categoryName = makePlainLineEdit(QStringLiteral("Category name"), Theme::font(Theme::TextStyle::body));
-    formLayout->addWidget(makeEditorField(m_categoryName, 10));
-    connect(m_categoryName, &QLineEdit::textEdited, this, [this](const QString& text) { m_draft->newCategoryName = text; });
-    auto* swatchRow = new QHBoxLayout();
-    swatchRow->setSpacing(8);
-    for (const CategoryColor& color : CategoryColor::all()) {
-        auto* swatch = new ColorSwatchButton(color, 20);
-        m_swatches.append(swatch);
-        swatchRow->addWidget(swatch);
-        connect(swatch, &QAbstractButton::clicked, this, [this, value = color.value] { m_draft->selectedCategoryColor = value; });
-    }
-    swatchRow->addStretch(1);
-    m_createCategory = new QPushButton(QStringLiteral("Create"));
-    swatchRow->addWidget(m_createCategory);
-    formLayout->addLayout(swatchRow);
-    connect(m_createCategory, &QPushButton::clicked, this, [this] { m_draft->createCategory(); });
-    m_categoryForm = makeEditorField(formContent, 11);
-    layout->addWidget(m_categoryForm);
-    return owner;
+    m_category = new CategorySection(*m_draft, CategorySection::Look{9, true, QStringLiteral("Create a category before saving."),
+                                                                     QStringLiteral("Hide"), 14, 11, 10,
+                                                                     NewCategoryForm::Metrics{10, 10, 20, 8}, 14, 11});
+    return m_category;
 }
 
 QWidget* MenuBarPromptEditorView::makePromptTextBlock() {
@@ -218,8 +165,7 @@ QWidget* MenuBarPromptEditorView::makeVariableBlock() {
     m_variableHint = new ThemedLabel(QStringLiteral("Use {{variable}} to create dynamic fields."), Theme::TextStyle::caption,
                                      {Theme::Role::secondary});
     layout->addWidget(m_variableHint);
-    m_chips = new QWidget();
-    m_chipLayout = new FlowLayout(m_chips);
+    m_chips = new VariableChipGrid(8, 5, chipLimit);
     layout->addWidget(m_chips);
     return owner;
 }
@@ -239,7 +185,11 @@ QWidget* MenuBarPromptEditorView::makePreviewBlock() {
 
 QPushButton* MenuBarPromptEditorView::saveButton() const { return m_save; }
 
-QStringList MenuBarPromptEditorView::chipNames() const { return m_chipNames; }
+QStringList MenuBarPromptEditorView::chipNames() const { return m_chips->names(); }
+QWidget* MenuBarPromptEditorView::newCategoryForm() const { return m_category->formBox(); }
+QLineEdit* MenuBarPromptEditorView::categoryNameField() const { return m_category->form()->nameField(); }
+const QList<ColorSwatchButton*>& MenuBarPromptEditorView::swatches() const { return m_category->form()->swatches(); }
+QPushButton* MenuBarPromptEditorView::createCategoryButton() const { return m_category->form()->createButton(); }
 
 void MenuBarPromptEditorView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -258,20 +208,16 @@ void MenuBarPromptEditorView::save() {
 void MenuBarPromptEditorView::render() {
     PromptDraft& d = *m_draft;
     ViewObserver::setText(m_title, d.title());
-    renderCategories();
-
-    m_newCategory->setText(d.isCreatingCategory() ? QStringLiteral("Hide") : QStringLiteral("New Category"));
-    ViewObserver::setVisible(m_categoryForm, d.isCreatingCategory());
-    ViewObserver::setText(m_categoryName, d.newCategoryName());
-    for (ColorSwatchButton* swatch : m_swatches) swatch->setChosen(swatch->categoryColor().value == d.selectedCategoryColor());
-    ViewObserver::setEnabled(m_createCategory, d.canCreateCategory());
+    m_category->render();
 
     m_optimize->setText(d.isOptimizing() ? QStringLiteral("Optimizing...") : QStringLiteral("Optimize"));
     ViewObserver::setEnabled(m_optimize, d.canOptimize());
 
     ViewObserver::setText(m_variableName, d.variableName());
     ViewObserver::setEnabled(m_insert, d.canInsertVariable());
-    renderChips();
+    const bool hasChips = m_chips->show(d.variables());
+    ViewObserver::setVisible(m_variableHint, !hasChips);
+    ViewObserver::setVisible(m_chips, hasChips);
 
     const QString& body = d.text();
     if (body.isEmpty()) {
@@ -282,54 +228,10 @@ void MenuBarPromptEditorView::render() {
         m_preview->setTextIfChanged(body.left(previewLimit));
     }
 
-    const auto& status = d.statusMessage();
-    ViewObserver::setVisible(m_status, status.has_value());
-    if (status) {
-        m_status->setTint({status->isError ? Theme::Role::red : Theme::Role::green});
-        m_status->setTextIfChanged(status->text);
-    }
+    showStatusMessage(m_status, d.statusMessage());
 
     ViewObserver::setVisible(m_undo, d.previousText().has_value());
     m_save->setText(d.isSaving() ? QStringLiteral("Saving...") : QStringLiteral("Save Prompt"));
     m_save->updateGeometry();
     ViewObserver::setEnabled(m_save, d.canSave());
-}
-
-void MenuBarPromptEditorView::renderCategories() {
-    const QList<PromptCategory> categories = m_draft->categories();
-    ViewObserver::setVisible(m_emptyCategoriesBox, categories.isEmpty());
-    ViewObserver::setVisible(m_categoryPickerBox, !categories.isEmpty());
-    QList<std::pair<QString, QString>> shown;
-    shown.reserve(categories.size());
-    for (const PromptCategory& c : categories) shown.append({c.id, c.name});
-    if (shown != m_shownCategories) {
-        m_shownCategories = shown;
-        const QSignalBlocker blocker(m_categoryPicker);
-        m_categoryPicker->clear();
-        for (const auto& [id, name] : shown) m_categoryPicker->addItem(name, id);
-    }
-    int chosen = -1;
-    for (int i = 0; i < m_shownCategories.size(); ++i)
-        if (m_shownCategories[i].first == m_draft->selectedCategoryID()) chosen = i;
-    if (m_categoryPicker->currentIndex() != chosen) {
-        const QSignalBlocker blocker(m_categoryPicker);
-        m_categoryPicker->setCurrentIndex(chosen);
-    }
-}
-
-void MenuBarPromptEditorView::renderChips() {
-    QStringList names;
-    for (const VariableToken& token : m_draft->variables()) {
-        if (names.size() == chipLimit) break;
-        names.append(token.name);
-    }
-    ViewObserver::setVisible(m_variableHint, names.isEmpty());
-    ViewObserver::setVisible(m_chips, !names.isEmpty());
-    if (names == m_chipNames) return;
-    m_chipNames = names;
-    while (QLayoutItem* item = m_chipLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (const QString& name : names) m_chipLayout->addWidget(new VariableChip(name, 8, 5));
 }

@@ -2,6 +2,8 @@
 
 #include "UI/Common/CardFrame.h"
 #include "UI/Common/ViewObserver.h"
+#include "UI/Editors/CategoryPicker.h"
+#include "UI/Editors/CategorySection.h"
 #include "UI/Editors/PromptDraft.h"
 
 #include <QWidget>
@@ -11,8 +13,10 @@
 
 class AppState;
 class CardFrame;
+class CategoryPicker;
 class ColorSwatchButton;
-class FlowLayout;
+class NewCategoryForm;
+class VariableChipGrid;
 class ProminentButton;
 class PromptBodyTextView;
 class QComboBox;
@@ -38,13 +42,13 @@ public:
     // The pieces, for tests.
     QPushButton* backButton() const { return m_back; }
     QLineEdit* titleField() const { return m_title; }
-    QPushButton* newCategoryButton() const { return m_newCategory; }
-    ThemedLabel* emptyCategoriesLine() const { return m_emptyCategories; }
-    QComboBox* categoryPicker() const { return m_categoryPicker; }
-    QWidget* newCategoryForm() const { return m_categoryForm; }
-    QLineEdit* categoryNameField() const { return m_categoryName; }
-    const QList<ColorSwatchButton*>& swatches() const { return m_swatches; }
-    QPushButton* createCategoryButton() const { return m_createCategory; }
+    QPushButton* newCategoryButton() const { return m_category->toggleButton(); }
+    ThemedLabel* emptyCategoriesLine() const { return m_category->emptyLine(); }
+    QComboBox* categoryPicker() const { return m_category->picker(); }
+    QWidget* newCategoryForm() const;
+    QLineEdit* categoryNameField() const;
+    const QList<ColorSwatchButton*>& swatches() const;
+    QPushButton* createCategoryButton() const;
     QPushButton* optimizeButton() const { return m_optimize; }
     PromptBodyTextView* bodyView() const { return m_body; }
     QLineEdit* variableField() const { return m_variableName; }
@@ -72,8 +76,6 @@ private:
     QWidget* makeVariableBlock();
     QWidget* makePreviewBlock();
     void render();
-    void renderCategories();
-    void renderChips();
     void save();
 
     std::unique_ptr<PromptDraft> m_draft;
@@ -85,24 +87,13 @@ private:
     QPushButton* m_back = nullptr;
     QScrollArea* m_scroll = nullptr;
     QLineEdit* m_title = nullptr;
-    QPushButton* m_newCategory = nullptr;
-    CardFrame* m_emptyCategoriesBox = nullptr;
-    ThemedLabel* m_emptyCategories = nullptr;
-    CardFrame* m_categoryPickerBox = nullptr;
-    QComboBox* m_categoryPicker = nullptr;
-    QList<std::pair<QString, QString>> m_shownCategories;
-    CardFrame* m_categoryForm = nullptr;
-    QLineEdit* m_categoryName = nullptr;
-    QList<ColorSwatchButton*> m_swatches;
-    QPushButton* m_createCategory = nullptr;
+    CategorySection* m_category = nullptr;
     QPushButton* m_optimize = nullptr;
     PromptBodyTextView* m_body = nullptr;
     QLineEdit* m_variableName = nullptr;
     QPushButton* m_insert = nullptr;
     ThemedLabel* m_variableHint = nullptr;
-    QWidget* m_chips = nullptr;
-    FlowLayout* m_chipLayout = nullptr;
-    QStringList m_chipNames;
+    VariableChipGrid* m_chips = nullptr;
     ThemedLabel* m_preview = nullptr;
     ThemedLabel* m_status = nullptr;
     QPushButton* m_cancel = nullptr;

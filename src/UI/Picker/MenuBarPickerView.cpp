@@ -2,7 +2,6 @@
 
 #include "State/AppState.h"
 #include "UI/Common/DividerLine.h"
-#include "UI/Common/IconProvider.h"
 #include "UI/Common/ShareConfirmationBannerView.h"
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/Theme.h"
@@ -22,6 +21,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
@@ -87,7 +87,6 @@ MenuBarPickerView::MenuBarPickerView(AppState& appState, QWidget* parent)
         QMetaObject::invokeMethod(
             self, [self] { if (self) self->m_appState.ensurePromptSelection(); }, Qt::QueuedConnection);
     }));
-    refreshBackIcon();
     m_observer.renderNow();
 }
 
@@ -137,7 +136,9 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     auto* header = new QHBoxLayout();
     header->setContentsMargins(16, 16, 16, 16);
     header->setSpacing(12);
-    m_settingsBack = new SmallButton(QStringLiteral("Back"));
+    auto* back = new SmallButton(QStringLiteral("Back"));
+    back->setSymbol(QStringLiteral("chevron.left"));
+    m_settingsBack = back;
     header->addWidget(m_settingsBack, 0, Qt::AlignVCenter);
     connect(m_settingsBack, &QPushButton::clicked, this, [this] { m_state->route = PickerPanelRoute::picker; });
     // The cancel key, wherever the focus is in the panel (also nowhere, after a click on the
@@ -159,15 +160,6 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     m_settings = new SettingsView(m_appState);
     column->addWidget(m_settings, 1);
     return page;
-}
-
-void MenuBarPickerView::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) refreshBackIcon();
-}
-
-void MenuBarPickerView::refreshBackIcon() {
-    m_settingsBack->setIcon(IconProvider::icon(QStringLiteral("chevron.left"), Theme::color(palette(), Theme::Role::primary)));
 }
 
 void MenuBarPickerView::resetForShowing() {
@@ -300,13 +292,18 @@ void MenuBarPickerView::slideBanner(QWidget* banner, QPoint from, QPoint to, boo
     group->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void MenuBarPickerView::paintEvent(QPaintEvent*) {
+void MenuBarPickerView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Theme::Table& t = Theme::table();
     const QRectF area(rect());
     const bool translucent = Theme::isTranslucent(this);
-    painter.setClipPath(Theme::roundedPath(area, t.panelCornerRadius));
+    // The rounded clip only where the update reaches a corner: a clip path is the costly part of
+    // repainting the middle of the panel (a list that scrolls or changes).
+    const qreal r = t.panelCornerRadius;
+    const QRectF dirty(event->rect());
+    const bool clearOfCorners = area.adjusted(r, 0, -r, 0).contains(dirty) || area.adjusted(0, r, 0, -r).contains(dirty);
+    if (!clearOfCorners) painter.setClipPath(Theme::roundedPath(area, r));
     if (translucent) painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(area, Theme::material(palette(), Theme::Material::ultraThin, translucent));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -64,7 +64,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* makePickerContent();
@@ -78,7 +77,6 @@ private:
     void placeBanner(ShareConfirmationBannerView* banner, bool animated);
     void dismissBanner(ShareConfirmationBannerView* banner);
     void slideBanner(QWidget* banner, QPoint from, QPoint to, bool entering, std::function<void()> done);
-    void refreshBackIcon();
 
     AppState& m_appState;
     PickerViewState* m_state = nullptr;

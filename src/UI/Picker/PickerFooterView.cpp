@@ -56,7 +56,9 @@ PickerFooterView::PickerFooterView(AppState& appState, PickerViewState& picker, 
     connect(m_signOut, &QPushButton::clicked, this, [this] { m_appState.signOut(); });
     m_quit = new SmallButton(QStringLiteral("Quit"));
     row->addWidget(m_quit);
-    connect(m_quit, &QPushButton::clicked, this, [] { PickerViewState::quit(); });
+    connect(m_quit, &QPushButton::clicked, this, [state] {
+        if (state) state->quit();
+    });
 
     refreshIcon();
     m_observer.observeHub(appState);

@@ -4,6 +4,7 @@
 #include "State/AppState.h"
 #include "UI/Editors/SkillEditorController.h"
 #include "Utilities/PromptSearchRanker.h"
+#include "Utilities/PromptTemplateParser.h"
 #include "Utilities/SkillSearchRanker.h"
 
 #include <QCoreApplication>
@@ -229,35 +230,6 @@ void PickerViewState::copyPrompt(const PromptItem& prompt) {
     m_appState.copy(prompt);
 }
 
-void PickerViewState::insertPromptAsWritten(const PromptItem& prompt) {
-    m_appState.selectedPromptID = prompt.id;
-    m_appState.insertRaw(prompt);
-}
-
-void PickerViewState::insertSkill(const SkillItem& skill) {
-    m_appState.selectedSkillID = skill.id;
-    m_appState.use(skill);
-}
-
-void PickerViewState::copySkill(const SkillItem& skill) {
-    m_appState.selectedSkillID = skill.id;
-    m_appState.copy(skill);
-}
-
-bool PickerViewState::shareResult(const PickerResult& result) {
-    if (const PromptItem* prompt = result.promptItem()) return sharePrompt(*prompt);
-    return shareSkill(*result.skillItem());
-}
-
-std::function<void()>& PickerViewState::quitAction() {
-    static std::function<void()> action = [] { QCoreApplication::quit(); };
-    return action;
-}
-
-void PickerViewState::quit() {
-    if (quitAction()) quitAction()();
-}
-
 void PickerViewState::openNewPromptEditor(PickerPanelRoute returnRoute) {
     editorReturnRoute = returnRoute;
     libraryFillPrompt = std::nullopt;
@@ -275,4 +247,161 @@ void PickerViewState::editorSaved() {
     libraryQuery = QString();
     libraryFilter = LibraryFilter::prompts();
     route = PickerPanelRoute::library;
+}
+
+void PickerViewState::quit() {
+    if (quitAction) {
+        quitAction();
+        return;
+    }
+    // After the click that asked for it has been handled.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+// MARK: the library
+
+QString PickerViewState::librarySearchPlaceholder() const {
+    return QStringLiteral("Search ") + libraryFilterTitle().toLower() + QStringLiteral("...");
+}
+
+bool PickerViewState::librarySearchIsBlank() const { return libraryQuery().trimmed().isEmpty(); }
+
+std::optional<PromptCategory> PickerViewState::libraryFilterCategory() const {
+    const LibraryFilter filter = libraryFilter();
+    if (filter.kind() != LibraryFilter::Kind::category) return std::nullopt;
+    const auto categories = m_appState.categoriesByID();
+    const auto found = categories.constFind(filter.categoryID());
+    if (found == categories.constEnd()) return std::nullopt;
+    return *found;
+}
+
+int PickerViewState::LibraryCounts::count(const LibraryFilter& filter) const {
+    switch (filter.kind()) {
+    case LibraryFilter::Kind::all: return prompts + skills;
+    case LibraryFilter::Kind::prompts: return prompts;
+    case LibraryFilter::Kind::skills: return skills;
+    case LibraryFilter::Kind::category: return promptsByCategory.value(filter.categoryID());
+    }
+    return 0;
+}
+
+PickerViewState::LibraryCounts PickerViewState::libraryCounts() const {
+    const QList<PromptItem> prompts = m_appState.libraryStore().currentPrompts();
+    const QList<SkillItem> skills = m_appState.libraryStore().currentSkills();
+    const bool unchanged = m_counts && prompts.constData() == m_countedPrompts.constData() &&
+                           prompts.size() == m_countedPrompts.size() && skills.size() == m_countedSkills.size();
+    if (unchanged) return *m_counts;
+    LibraryCounts counts;
+    counts.prompts = int(prompts.size());
+    counts.skills = int(skills.size());
+    for (const PromptItem& prompt : prompts) ++counts.promptsByCategory[prompt.categoryID];
+    m_countedPrompts = prompts;
+    m_countedSkills = skills;
+    m_counts = counts;
+    return counts;
+}
+
+int PickerViewState::libraryItemCount(const LibraryFilter& filter) const { return libraryCounts().count(filter); }
+
+QString PickerViewState::itemCountText(qsizetype count) {
+    return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+namespace {
+template <typename Item>
+std::optional<Item> itemWithID(const QList<Item>& items, const QString& id) {
+    for (const Item& item : items)
+        if (item.id == id) return item;
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<PromptItem> PickerViewState::libraryPrompt(const QString& id) const {
+    if (!signedIn()) return std::nullopt;
+    return itemWithID(m_appState.libraryStore().currentPrompts(), id);
+}
+
+std::optional<SkillItem> PickerViewState::librarySkill(const QString& id) const {
+    if (!signedIn()) return std::nullopt;
+    return itemWithID(m_appState.libraryStore().currentSkills(), id);
+}
+
+bool PickerViewState::insertPromptAsWritten(const PromptItem& prompt) {
+    const auto current = libraryPrompt(prompt.id);
+    if (current) {
+        m_appState.selectedPromptID = current->id;
+        m_appState.insertRaw(*current);
+    }
+    return current.has_value();
+}
+
+bool PickerViewState::copySkill(const SkillItem& skill) { return actOnSkill(skill, &AppState::copy); }
+bool PickerViewState::insertSkill(const SkillItem& skill) { return actOnSkill(skill, &AppState::use); }
+
+bool PickerViewState::actOnSkill(const SkillItem& skill, void (AppState::*action)(const SkillItem&)) {
+    const auto current = librarySkill(skill.id);
+    if (current) {
+        m_appState.selectedSkillID = current->id;
+        (m_appState.*action)(*current);
+    }
+    return current.has_value();
+}
+
+bool PickerViewState::shareResult(const PickerResult& result) {
+    if (const PromptItem* prompt = result.promptItem()) {
+        const auto current = libraryPrompt(prompt->id);
+        return current && sharePrompt(*current);
+    }
+    const auto current = librarySkill(result.skillItem()->id);
+    return current && shareSkill(*current);
+}
+
+bool PickerViewState::shareLibraryCategory(const PromptCategory& category) {
+    if (!signedIn()) return false;
+    const auto categories = m_appState.categoriesByID();
+    const auto found = categories.constFind(category.id);
+    return found != categories.constEnd() && shareCategory(*found);
+}
+
+bool PickerViewState::copyPromptFromLibrary(const PromptItem& prompt) {
+    const auto current = libraryPrompt(prompt.id);
+    if (!current) return false;
+    m_appState.selectedPromptID = current->id;
+    const QList<VariableToken> names = PromptTemplateParser::variables(current->text);
+    if (!names.isEmpty()) {
+        libraryFillPrompt = *current;
+        QMap<QString, QString> empty;
+        for (const VariableToken& token : names) empty.insert(token.name, QString());
+        libraryFillValues = empty;
+        return true;
+    }
+    const QMap<QString, QString> none;
+    m_appState.performCopy(RenderedPrompt{*current, PromptTemplateParser::render(current->text, none), none});
+    return true;
+}
+
+void PickerViewState::confirmLibraryFillCopy() {
+    if (!libraryFillPrompt()) return;
+    const PromptItem prompt = *libraryFillPrompt();
+    const QMap<QString, QString> values = libraryFillValues();
+    if (libraryPrompt(prompt.id))
+        m_appState.performCopy(RenderedPrompt{prompt, PromptTemplateParser::render(prompt.text, values), values});
+    dismissLibraryFill();
+}
+
+void PickerViewState::dismissLibraryFill() {
+    libraryFillPrompt = std::nullopt;
+    libraryFillValues = QMap<QString, QString>();
+}
+
+void PickerViewState::setLibraryFillValue(const QString& name, const QString& value) {
+    QMap<QString, QString> values = libraryFillValues();
+    if (values.contains(name) && values.value(name) == value) return;
+    values.insert(name, value);
+    libraryFillValues = values;
+}
+
+QList<VariableToken> PickerViewState::libraryFillVariables() const {
+    if (!libraryFillPrompt()) return {};
+    return PromptTemplateParser::variables(libraryFillPrompt()->text);
 }

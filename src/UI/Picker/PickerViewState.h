@@ -3,6 +3,7 @@
 #include "Models/PromptCategory.h"
 #include "Models/PromptItem.h"
 #include "Models/SkillItem.h"
+#include "Models/VariableToken.h"
 #include "UI/Picker/LibraryFilter.h"
 #include "UI/Picker/PickerPanelRoute.h"
 #include "UI/Picker/PickerResult.h"
@@ -12,6 +13,7 @@
 #include "Utilities/Published.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -61,12 +63,56 @@ public:
     bool shareSkill(const SkillItem& skill);
     bool shareCategory(const PromptCategory& category);
 
+    // The actions of the rows (the library's, and the picker's skill rows). Each acts on the
+    // library's current version of the item and does nothing (false) when no one is signed in or
+    // the library no longer holds it, so a row left over from before a refresh or a sign-out
+    // acts on nothing. Insert and copy write the selection first. Insert as written: placeholders
+    // stay, no variable form.
+    bool insertPromptAsWritten(const PromptItem& prompt);
+    bool copySkill(const SkillItem& skill);
+    bool insertSkill(const SkillItem& skill);
+    bool shareResult(const PickerResult& result);
+    bool shareLibraryCategory(const PromptCategory& category);
+    // The library's current item of an id; none when it holds none.
+    std::optional<PromptItem> libraryPrompt(const QString& id) const;
+    std::optional<SkillItem> librarySkill(const QString& id) const;
+
+    // Library copy: a prompt without placeholders goes to the clipboard at once; one with
+    // placeholders opens Fill & Copy with an empty value per name.
+    bool copyPromptFromLibrary(const PromptItem& prompt);
+    // Copies the open prompt rendered with the typed values and closes Fill & Copy; a prompt the
+    // library no longer holds is closed without copying.
+    void confirmLibraryFillCopy();
+    // Closes Fill & Copy without copying (backdrop, close button, Cancel, Escape).
+    void dismissLibraryFill();
+    void setLibraryFillValue(const QString& name, const QString& value);
+    // The placeholders of the open prompt, in the parser's order; none while it is closed.
+    QList<VariableToken> libraryFillVariables() const;
+
     // Derived values.
     QList<PickerResultSection> resultSections() const;
     QList<PickerResult> recentPickerResults() const;
     bool hasResults() const;
     QList<PickerResult> libraryResults() const;
     QString libraryFilterTitle() const;
+    // The library search's placeholder: "Search " and the filter's title in lower case, "...".
+    QString librarySearchPlaceholder() const;
+    // Whether the library search is empty once white space and line breaks are trimmed.
+    bool librarySearchIsBlank() const;
+    // The category the filter names when the library still has it (the header's share).
+    std::optional<PromptCategory> libraryFilterCategory() const;
+
+    // What each sidebar entry holds, counted in one walk of the library.
+    struct LibraryCounts {
+        int prompts = 0;
+        int skills = 0;
+        QHash<QString, int> promptsByCategory; // by exact category id
+        int count(const LibraryFilter& filter) const;
+    };
+    LibraryCounts libraryCounts() const;
+    int libraryItemCount(const LibraryFilter& filter) const;
+    // "1 item", "0 items", "2 items".
+    static QString itemCountText(qsizetype count);
     PickerTargetStatus targetStatus() const;
     // The line under the product name: the configuration issue, else the account.
     QString statusLine() const;
@@ -86,15 +132,6 @@ public:
     void openResult(const PickerResult& result);
     void insertPrompt(const PromptItem& prompt);
     void copyPrompt(const PromptItem& prompt);
-    // Inserts the text as written: placeholders stay, no variable form.
-    void insertPromptAsWritten(const PromptItem& prompt);
-    void insertSkill(const SkillItem& skill);
-    void copySkill(const SkillItem& skill);
-    bool shareResult(const PickerResult& result);
-
-    // Quit of the footer and the library: ends the application (tests put their own in).
-    static void quit();
-    static std::function<void()>& quitAction();
 
     // The two creation actions shared by the footer, the empty states and the library.
     void openNewPromptEditor(PickerPanelRoute returnRoute);
@@ -103,11 +140,23 @@ public:
     // the library's prompts with an empty search after a save.
     void editorCancelled();
     void editorSaved();
+    // Quit (the footer's and the library's): ends the application, unless a test replaced it.
+    void quit();
+    std::function<void()> quitAction;
 
     static constexpr int recentLimit = 8;
     static constexpr int sectionLimit = 6;
 
 private:
+    // The last counts and the lists they were counted from (held, so their data cannot be reused
+    // by another list while they are compared): a render whose lists did not change reuses them.
+    mutable QList<PromptItem> m_countedPrompts;
+    mutable QList<SkillItem> m_countedSkills;
+    mutable std::optional<LibraryCounts> m_counts;
+
+    // Writes the selection and runs the hub's action on the library's current version of the skill.
+    bool actOnSkill(const SkillItem& skill, void (AppState::*action)(const SkillItem&));
+
     AppState& m_appState;
     Subscription m_querySubscription;
 };

@@ -10,14 +10,19 @@
 #include <QStackedWidget>
 #include <QTest>
 
-// The picker's root view over an AppStateFixture, shown in an active window as the panel is,
-// with helpers to settle the queued renders and to give the picker a captured target.
-struct PickerPanelFixture {
+#include <memory>
+
+// The picker panel's root view over an AppStateFixture, shown in an active window as the tray
+// would show it, with the turns of the event loop and of virtual time that let its renders and
+// tasks run, and a captured target for the picker.
+struct PanelFixture {
     AppStateFixture f;
     AppState* state = nullptr;
     std::unique_ptr<MenuBarPickerView> view;
 
-    explicit PickerPanelFixture(bool signedIn = true, bool configured = true, bool sampleLibrary = false) {
+    // The hub (configured or not), a signed-in user when asked, the sample library when asked,
+    // then the view.
+    void build(bool signedIn, bool configured = true, bool sampleLibrary = false) {
         if (sampleLibrary) {
             f.library->categoryList = SampleLibrary::categories();
             f.library->promptList = SampleLibrary::prompts();
@@ -35,10 +40,11 @@ struct PickerPanelFixture {
     }
     // Runs the queued renders and the tasks due now.
     void settle() {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QApplication::processEvents();
             f.settle();
         }
+        QApplication::processEvents();
     }
     // A captured field of the editor application; `secure`: a password field.
     void captureTarget(bool secure = false) {
@@ -48,4 +54,11 @@ struct PickerPanelFixture {
     }
     PickerViewState& picker() { return view->state(); }
     int routeIndex() { return view->routeStack()->currentIndex(); }
+};
+
+// The panel built at once: signed in and configured unless asked otherwise.
+struct PickerPanelFixture : PanelFixture {
+    explicit PickerPanelFixture(bool signedIn = true, bool configured = true, bool sampleLibrary = false) {
+        build(signedIn, configured, sampleLibrary);
+    }
 };
