@@ -1,8 +1,8 @@
 #pragma once
 
-// What the targets share: an application object made before the first input, a scratch folder of the process that stands
-// in for HOME and the XDG folders (no target touches the real ones), and an abort for an
-// input that breaks a rule.
+// What the targets share: an application object made before the first input, a scratch folder
+// of the process that stands in for HOME and the XDG folders (no target touches the real ones),
+// and an abort for an input that breaks a rule.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
