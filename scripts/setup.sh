@@ -17,6 +17,8 @@ packages=(
   curl xvfb xauth openbox trayer x11-utils xdotool dbus dbus-x11 at-spi2-core gnome-keyring libsecret-tools
   desktop-file-utils iproute2 util-linux python3 python3-gi gir1.2-gtk-3.0 gir1.2-atspi-2.0
   fonts-dejavu-core fonts-noto-color-emoji
+  # the README's pictures (scripts/screenshots.sh)
+  pngquant
   # third-party delivery targets of the system tests: a browser, a GTK 4 editor, a VTE terminal
   firefox-esr gnome-text-editor xfce4-terminal gir1.2-gtk-4.0
   # cloud emulators (the Firestore one is not in Debian: see README)

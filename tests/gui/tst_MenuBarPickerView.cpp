@@ -16,6 +16,9 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -43,6 +46,8 @@ private Q_SLOTS:
     void dismissButtonRemovesTheBanner();
     void windowIsReported();
     void resetForShowingStartsAfresh();
+    void everyRouteScrollsWithTheSlimIndicator_data();
+    void everyRouteScrollsWithTheSlimIndicator();
 };
 
 namespace {
@@ -435,6 +440,32 @@ void tst_MenuBarPickerView::resetForShowingStartsAfresh() {
     QCOMPARE(p.routeIndex(), int(PickerPanelRoute::picker));
     QCOMPARE(p.picker().libraryQuery(), QString());
     QVERIFY(p.view->header()->searchField()->hasFocus()); // a hot-key showing
+}
+
+void tst_MenuBarPickerView::everyRouteScrollsWithTheSlimIndicator_data() {
+    QTest::addColumn<int>("route");
+    using R = PickerPanelRoute;
+    QTest::newRow("picker") << int(R::picker);
+    QTest::newRow("library") << int(R::library);
+    QTest::newRow("settings") << int(R::settings);
+    QTest::newRow("new prompt") << int(R::newPrompt);
+}
+
+// The scrolling parts of a route (not a text field's own bar): a style's scroll bar, with its
+// arrow buttons and filled track, would run into the panel's rounded corner.
+void tst_MenuBarPickerView::everyRouteScrollsWithTheSlimIndicator() {
+    QFETCH(int, route);
+    Panel p(true, true, true);
+    p.picker().route = PickerPanelRoute(route);
+    p.show();
+    QWidget* page = p.view->routeStack()->currentWidget();
+    int areas = 0;
+    for (QAbstractScrollArea* area : page->findChildren<QAbstractScrollArea*>()) {
+        if (qobject_cast<QTextEdit*>(area) || qobject_cast<QPlainTextEdit*>(area) || area->window() != p.view.get()) continue;
+        ++areas;
+        QVERIFY2(area->verticalScrollBar()->sizeHint().width() <= 8, area->metaObject()->className());
+    }
+    QVERIFY(areas > 0);
 }
 
 QTEST_MAIN(tst_MenuBarPickerView)

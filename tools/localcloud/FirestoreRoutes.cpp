@@ -1,7 +1,6 @@
 #include "LocalCloud.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
@@ -120,23 +119,8 @@ void registerFirestoreRoutes(LocalCloud& cloud) {
                     handle);
 }
 
-std::optional<QJsonObject> readSeed(const QString& path, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument seed = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = parseError.errorString();
-        return std::nullopt;
-    }
-    return seed.object();
-}
-
 bool loadFirestoreSeed(const QString& path, QString* error) {
-    const auto seed = readSeed(path, error);
+    const auto seed = SeedFile::read(path, error);
     if (!seed) return false;
     const QString time = now();
     for (const QJsonValue& entry : seed->value(QStringLiteral("documents")).toArray()) {

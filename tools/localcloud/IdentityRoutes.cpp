@@ -39,16 +39,9 @@ bool hasKey(const QHttpServerRequest& req) { return !QUrlQuery(req.url()).queryI
 } // namespace
 
 bool loadAccountSeed(const QString& path, LocalCloud& cloud, QString* error) {
-    const auto seed = readSeed(path, error);
+    const auto seed = SeedFile::read(path, error);
     if (!seed) return false;
-    for (const QJsonValue& entry : seed->value(QStringLiteral("accounts")).toArray()) {
-        const QJsonObject account = entry.toObject();
-        LocalCloud::SeedAccount seeded{account.value(QStringLiteral("email")).toString(),
-                                       account.value(QStringLiteral("localId")).toString(),
-                                       account.value(QStringLiteral("refreshToken")).toString()};
-        if (seeded.email.isEmpty() || seeded.localID.isEmpty()) continue;
-        cloud.seedAccounts.append(seeded);
-    }
+    cloud.seedAccounts.append(SeedFile::accounts(*seed));
     return true;
 }
 

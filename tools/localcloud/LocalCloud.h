@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SeedFile.h"
+
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -50,13 +52,8 @@ public:
     static std::optional<QJsonObject> jwtClaims(const QString& token);
     static QString randomToken(int length);
 
-    // Accounts a seed names: the user id the identity service gives an e-mail address (so the
-    // seed's documents are that user's), and a refresh token it accepts for it from the start.
-    struct SeedAccount {
-        QString email;
-        QString localID;
-        QString refreshToken;
-    };
+    // The accounts of the seed the server started with.
+    using SeedAccount = SeedFile::Account;
     QList<SeedAccount> seedAccounts;
 
     // The Google OAuth client the authorization page accepts.
@@ -81,8 +78,6 @@ void registerGoogleRoutes(LocalCloud& cloud);
 void registerIdentityRoutes(LocalCloud& cloud);
 void registerFirestoreRoutes(LocalCloud& cloud);
 void registerFunctionsRoutes(LocalCloud& cloud);
-// A seed file's JSON object; none (and why in `error`) when it cannot be read or parsed.
-std::optional<QJsonObject> readSeed(const QString& path, QString* error);
 // Loads Firestore documents from a JSON file: {"documents": [{"path": "...", "fields": {...}}]}.
 bool loadFirestoreSeed(const QString& path, QString* error);
 // Reads the same file's {"accounts": [{"email", "localId", "refreshToken"}]} into the cloud.

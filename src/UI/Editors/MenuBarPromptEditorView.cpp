@@ -8,6 +8,7 @@
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Common/ThinScrollBar.h"
 #include "UI/Editors/CategoryPicker.h"
 #include "UI/Editors/EditorField.h"
 #include "UI/Editors/NewCategoryForm.h"
@@ -57,6 +58,7 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
     column->addWidget(new DividerLine());
 
     m_scroll = new QScrollArea();
+    ThinScrollBar::install(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

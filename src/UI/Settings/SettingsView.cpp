@@ -6,6 +6,7 @@
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Common/ThinScrollBar.h"
 #include "UI/Common/ToggleSwitch.h"
 #include "UI/Common/WindowAccessor.h"
 #include "UI/Settings/InsertionMethodRow.h"
@@ -139,6 +140,7 @@ SettingsView::SettingsView(AppState& appState, QWidget* parent)
     }, this);
 
     m_scroll = new QScrollArea();
+    ThinScrollBar::install(m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
