@@ -5,8 +5,6 @@
 #include <QFontInfo>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -181,25 +179,6 @@ void paintGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& fi
     painter.setBrush(gradient);
     painter.drawEllipse(centre, outer, outer);
     painter.restore();
-}
-
-QScrollArea* clearScrollArea(QWidget* content) {
-    auto* area = new QScrollArea();
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidget(content);
-    // Set after setWidget(), which fills the content's background.
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 1px 2px 1px; }"
-        "QScrollBar::handle:vertical { background: rgba(128, 128, 128, 115); border-radius: 3px; min-height: 28px; }"
-        "QScrollBar::handle:vertical:hover { background: rgba(128, 128, 128, 170); }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
-    return area;
 }
 
 } // namespace Theme

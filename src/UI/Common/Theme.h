@@ -8,7 +8,6 @@
 #include <QSize>
 
 class QPainter;
-class QScrollArea;
 class QWidget;
 
 // The look of every view: the materials, the named colours, the text styles and the painting of
@@ -87,9 +86,5 @@ void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill, con
 void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, const QColor& shadow, qreal blur, QPointF offset);
 // A filled circle whose edge fades over `blur` pixels (the blurred glows of the panel).
 void paintGlow(QPainter& painter, QPointF centre, qreal radius, const QColor& fill, qreal blur);
-
-// A vertical scroll area around `content` that lets the panel's material show through (its
-// viewport and content clear), with a thin scroll bar; the content takes the area's width.
-QScrollArea* clearScrollArea(QWidget* content);
 
 } // namespace Theme

@@ -3,6 +3,7 @@
 #include "State/AppState.h"
 #include "UI/Common/ProminentButton.h"
 #include "UI/Common/ThemedLabel.h"
+#include "UI/Common/ThinScrollBar.h"
 #include "Utilities/PromptTemplateParser.h"
 
 #include <QApplication>
@@ -33,7 +34,7 @@ CompactVariableFillView::CompactVariableFillView(AppState& appState, PickerViewS
     m_fieldLayout->setContentsMargins(0, 0, 4, 0);
     m_fieldLayout->setSpacing(12);
     m_fieldLayout->addStretch(1);
-    m_scroll = Theme::clearScrollArea(m_fieldList);
+    m_scroll = clearScrollArea(m_fieldList);
     column->addWidget(m_scroll, 1);
 
     auto* buttons = new QHBoxLayout();

@@ -3,6 +3,7 @@
 #include "Models/RecentPromptRecord.h"
 #include "Models/RecentSkillRecord.h"
 #include "State/AppState.h"
+#include "UI/Common/ThinScrollBar.h"
 #include "UI/Picker/EmptyLibraryStateView.h"
 #include "UI/Picker/InsertionFeedbackView.h"
 #include "UI/Picker/PickerResultRow.h"
@@ -68,7 +69,7 @@ SearchAndResultsView::SearchAndResultsView(AppState& appState, PickerViewState& 
     m_listLayout->setContentsMargins(18, 0, 18, 18);
     m_listLayout->setSpacing(8);
     m_listLayout->addStretch(1);
-    m_scroll = Theme::clearScrollArea(m_list);
+    m_scroll = clearScrollArea(m_list);
     m_body->addWidget(m_scroll);
     column->addWidget(m_body, 1);
 
