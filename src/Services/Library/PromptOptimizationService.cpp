@@ -61,8 +61,12 @@ QCoro::Task<QString> PromptOptimizationService::optimize(QString prompt) {
     if (!answer) throw PromptOptimizationError::invalidResponse();
     if (answer->statusCode < 200 || answer->statusCode > 299) throw decodeCallableError(answer->body, answer->statusCode);
 
+    co_return optimizedText(answer->body);
+}
+
+QString PromptOptimizationService::optimizedText(const QByteArray& body) {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(answer->body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) throw MessageError(parseError.errorString());
     if (!document.isObject()) throw PromptOptimizationError::invalidPayload();
     const QJsonObject top = document.object();
@@ -72,5 +76,5 @@ QCoro::Task<QString> PromptOptimizationService::optimize(QString prompt) {
     const QJsonValue text = payload.toObject().value(QLatin1String("text"));
     const QString optimized = text.isString() ? text.toString().trimmed() : QString();
     if (optimized.isEmpty()) throw PromptOptimizationError::missingOptimizedText();
-    co_return optimized;
+    return optimized;
 }

@@ -31,6 +31,9 @@ public:
     // The error object's message, else its status, else "AI optimization failed."; without an
     // error object the body text, else "AI optimization returned HTTP <status>.".
     static PromptOptimizationError decodeCallableError(const QByteArray& body, int statusCode);
+    // The rewritten text of a 2xx answer ("result", else "data", holding "text"), trimmed; throws
+    // for a body that holds none.
+    static QString optimizedText(const QByteArray& body);
 
 private:
     Endpoints m_endpoints;

@@ -15,8 +15,9 @@ bool isWebAddress(const QUrl& url) {
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("http")) &&
            !url.host().isEmpty();
 }
+} // namespace
 
-AvailableUpdate readFeed(const QByteArray& body, std::optional<QList<quint64>>& version) {
+AvailableUpdate UpdateService::readFeed(const QByteArray& body) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
     const QJsonObject feed = doc.object();
@@ -24,12 +25,11 @@ AvailableUpdate readFeed(const QByteArray& body, std::optional<QList<quint64>>& 
     const QJsonValue pageValue = feed.value(QStringLiteral("downloadPage"));
     if (error.error != QJsonParseError::NoError || !doc.isObject() || !versionValue.isString() || !pageValue.isString())
         throw MessageError(QStringLiteral("The release feed could not be read."));
-    version = UpdateService::parseVersion(versionValue.toString());
     const QUrl page(pageValue.toString(), QUrl::StrictMode);
-    if (!version || !isWebAddress(page)) throw MessageError(QStringLiteral("The release feed could not be read."));
+    if (!parseVersion(versionValue.toString()) || !isWebAddress(page))
+        throw MessageError(QStringLiteral("The release feed could not be read."));
     return AvailableUpdate{versionValue.toString(), page};
 }
-} // namespace
 
 UpdateService::UpdateService(QUrl feed, QString currentVersion, std::shared_ptr<BrowserOpener> browser,
                              std::chrono::milliseconds timeout)
@@ -100,8 +100,8 @@ QCoro::Task<> UpdateService::check() {
         const int status = answer ? answer->statusCode : 0;
         if (status != 200)
             throw MessageError(QStringLiteral("The release feed answered with HTTP status %1.").arg(status));
-        std::optional<QList<quint64>> latest;
-        AvailableUpdate release = readFeed(answer->body, latest);
+        AvailableUpdate release = readFeed(answer->body);
+        const auto latest = parseVersion(release.version);
         const auto current = parseVersion(m_currentVersion);
         if (!current || compareVersions(*latest, *current) > 0) {
             message = QStringLiteral("Kestavine %1 is available.").arg(release.version);

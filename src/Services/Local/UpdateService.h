@@ -59,6 +59,9 @@ public:
     // Opens the offered download page in the browser; false without one.
     bool openDownloadPage() const;
 
+    // The release a feed body announces: a readable version and an http(s) download page, else
+    // throws MessageError.
+    static AvailableUpdate readFeed(const QByteArray& body);
     // Dotted decimal versions ("1", "1.2", "1.2.3", a leading "v" allowed); absent otherwise.
     static std::optional<QList<quint64>> parseVersion(const QString& version);
     // Negative, zero or positive as a is older than, the same as or newer than b (missing parts

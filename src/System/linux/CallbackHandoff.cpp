@@ -10,8 +10,7 @@
 
 #include <sys/stat.h>
 
-namespace {
-std::optional<QString> callbackArgument(int argc, char** argv) {
+std::optional<QString> CallbackHandoff::callbackArgument(int argc, char** argv) {
     if (argc != 2 || !argv[1] || argv[1][0] == '-') return std::nullopt;
     const QString text = QString::fromLocal8Bit(argv[1]);
     const QUrl url(text, QUrl::StrictMode);
@@ -19,8 +18,6 @@ std::optional<QString> callbackArgument(int argc, char** argv) {
     if (!url.isValid() || url.scheme().size() < 2) return std::nullopt;
     return text;
 }
-
-} // namespace
 
 bool CallbackHandoff::isPrivateDirectory(const QString& directory, uid_t user) {
     if (!directory.startsWith(QLatin1Char('/'))) return false;

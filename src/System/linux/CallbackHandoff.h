@@ -35,6 +35,8 @@ std::optional<QString> socketPath(QString* whyNot = nullptr);
 // mode 0700.
 bool isPrivateDirectory(const QString& directory, uid_t user);
 
+// The callback URL when the command line (the scheme handler's start) is one, else nothing.
+std::optional<QString> callbackArgument(int argc, char** argv);
 // When the command line is one callback URL, hands it over and returns the exit status; call it
 // first in main(), before anything else starts.
 std::optional<int> handOffIfRequested(int argc, char** argv);

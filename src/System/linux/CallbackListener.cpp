@@ -64,22 +64,36 @@ void CallbackListener::serve(QLocalSocket* socket) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
         *buffer += socket->readAll();
-        if (buffer->size() > maxCallbackLength) {
+        Reading reading = read(*buffer);
+        if (reading.outcome == Reading::Outcome::incomplete) return;
+        if (reading.outcome == Reading::Outcome::tooLong) {
             socket->abort();
             return;
         }
-        const qsizetype end = buffer->indexOf('\n');
-        if (end < 0) return;
-        const QString text = QString::fromUtf8(buffer->left(end));
-        const bool ours = isWaitedFor(text);
-        const char* reply = ours ? CallbackHandoff::acceptedReply
-                            : m_wait ? CallbackHandoff::refusedReply
-                                     : CallbackHandoff::notWaitingReply;
-        socket->write(QByteArray(reply) + '\n');
+        socket->write(QByteArray(reading.reply) + '\n');
         socket->flush();
         socket->disconnectFromServer();
-        if (!ours) return;
+        if (!reading.callback) return;
         m_wait.reset();
-        Q_EMIT callbackReceived(text);
+        Q_EMIT callbackReceived(*reading.callback);
     });
+}
+
+CallbackListener::Reading CallbackListener::read(const QByteArray& received) const {
+    Reading reading;
+    if (received.size() > maxCallbackLength) {
+        reading.outcome = Reading::Outcome::tooLong;
+        return reading;
+    }
+    const qsizetype end = received.indexOf('\n');
+    if (end < 0) return reading;
+    const QString text = QString::fromUtf8(received.left(end));
+    reading.outcome = Reading::Outcome::answered;
+    if (isWaitedFor(text)) {
+        reading.reply = CallbackHandoff::acceptedReply;
+        reading.callback = text;
+    } else {
+        reading.reply = m_wait ? CallbackHandoff::refusedReply : CallbackHandoff::notWaitingReply;
+    }
+    return reading;
 }

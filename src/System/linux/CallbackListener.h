@@ -37,6 +37,15 @@ public:
     void endWait();
     bool isWaiting() const { return m_wait.has_value(); }
 
+    // What the listener makes of the bytes a peer has sent so far: wait for the rest of the line,
+    // drop a peer whose line is too long, or answer (and, for the waited-for callback, take it).
+    struct Reading {
+        enum class Outcome { incomplete, tooLong, answered } outcome = Outcome::incomplete;
+        const char* reply = nullptr;
+        std::optional<QString> callback;
+    };
+    Reading read(const QByteArray& received) const;
+
 Q_SIGNALS:
     // The waited-for callback; the wait has ended when it is announced.
     void callbackReceived(const QString& url);

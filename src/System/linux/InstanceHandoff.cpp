@@ -77,12 +77,9 @@ void InstanceHandoff::serve(QLocalSocket* socket) {
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
         *buffer += socket->readAll();
-        if (buffer->size() > request.size()) {
-            socket->abort();
-            return;
-        }
-        if (!buffer->endsWith('\n')) return;
-        if (*buffer != request) {
+        const Request verdict = read(*buffer);
+        if (verdict == Request::incomplete) return;
+        if (verdict == Request::refused) {
             socket->abort();
             return;
         }
@@ -91,4 +88,10 @@ void InstanceHandoff::serve(QLocalSocket* socket) {
         socket->disconnectFromServer();
         Q_EMIT activationRequested();
     });
+}
+
+InstanceHandoff::Request InstanceHandoff::read(const QByteArray& received) {
+    if (received.size() > request.size()) return Request::refused;
+    if (!received.endsWith('\n')) return Request::incomplete;
+    return received == request ? Request::activation : Request::refused;
 }

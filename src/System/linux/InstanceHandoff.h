@@ -28,6 +28,10 @@ public:
     Claim claim();
     bool isListening() const { return m_server.isListening(); }
 
+    // What the running instance makes of the bytes a later start has sent so far.
+    enum class Request { incomplete, activation, refused };
+    static Request read(const QByteArray& received);
+
 Q_SIGNALS:
     // A later start of this user handed over.
     void activationRequested();
