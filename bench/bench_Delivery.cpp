@@ -3,8 +3,8 @@
 //  - accessibility path: from the insert call to the text being present in the target, the
 //    read-back of the field included;
 //  - the read-back alone: one read of the field's text;
-//  - paste path: the time beyond its two fixed waits (DeliveryWaits), the text present in a
-//    target that asks for it at once.
+//  - paste path: the time beyond its two fixed waits and the quiet after the target's request
+//    (DeliveryWaits), the text present in a target that asks for it at once.
 #include "support/RealDelivery.h"
 #include "support/TargetProcess.h"
 
@@ -50,7 +50,10 @@ void deliver(benchmark::State& state, TargetProcess::Kind kind, InsertionMethod 
         return;
     }
     desktop->method = method;
-    const double fixedWaits = method == InsertionMethod::clipboardPaste ? (DeliveryWaits::beforeStroke + DeliveryWaits::afterStroke).count() / 1000.0 : 0;
+    const double fixedWaits =
+        method == InsertionMethod::clipboardPaste
+            ? (DeliveryWaits::beforeStroke + DeliveryWaits::afterStroke + DeliveryWaits::requestsQuiet).count() / 1000.0
+            : 0;
     std::vector<double> times;
     for (auto _ : state) {
         app.set(QStringLiteral("line"), QStringLiteral("start "));

@@ -1,5 +1,5 @@
 // The paste's wait for the target to take the text, against bare X11 clients of our own: one
-// that asks at once, late, never, or quits at the key stroke, a clipboard manager that asks every
+// that asks at once, late, in a second format after a refused first, never, or quits at the key stroke, a clipboard manager that asks every
 // new owner at once, and the user copying something else meanwhile.
 #include "support/DesktopClipboard.h"
 #include "support/RealDelivery.h"
@@ -41,6 +41,7 @@ void tst_PasteWaits::waitsForTheTargetToTakeThePaste_data() {
     QTest::addColumn<int>("atMost");
     QTest::newRow("asks at once") << "ask" << false << -1 << true << 300 << 3000;
     QTest::newRow("asks after three seconds") << "late:3000" << false << -1 << true << 3000 << 6000;
+    QTest::newRow("asks again in another format") << "fallback:400" << false << -1 << true << 300 << 3000;
     QTest::newRow("never asks") << "never" << false << -1 << false << 10000 << 20000;
     QTest::newRow("quits at the key stroke") << "quit" << false << -1 << false << 300 << 3000;
     QTest::newRow("a clipboard manager asks at once") << "late:2000" << true << -1 << true << 2000 << 5000;

@@ -457,31 +457,41 @@ void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste_data() {
 
     const int fixed = int(DeliveryWaits::afterStroke.count());
     const int longest = fixed + int(DeliveryWaits::untilTaken.count());
+    const int quiet = int(DeliveryWaits::requestsQuiet.count());
     using L = QList<int>;
-    QTest::newRow("asks at once") << L{0} << never << never << false << never << never << never << true << fixed << fixed + 5;
-    QTest::newRow("asks late") << L{4000} << never << never << false << never << never << never << true << 4000 << 4020;
+    QTest::newRow("asks at once") << L{0} << never << never << false << never << never << never << true << fixed + quiet
+                                  << fixed + quiet + 5;
+    QTest::newRow("asks late") << L{4000} << never << never << false << never << never << never << true << 4000 + quiet
+                               << 4000 + quiet + 20;
+    QTest::newRow("asks late, again in another format")
+        << L{400, 450} << never << never << false << never << never << never << true << 450 + quiet << 450 + quiet + 20;
+    QTest::newRow("keeps asking") << L{400, 500, 600, 700} << never << never << false << never << never << never << true
+                                  << 700 + quiet << 700 + quiet + 20;
     QTest::newRow("never asks") << L{} << never << never << false << never << never << never << false << longest << longest + 20;
     QTest::newRow("asks just in time")
-        << L{longest - 30} << never << never << false << never << never << never << true << longest - 30 << longest;
+        << L{longest - 30} << never << never << false << never << never << never << true << longest - 30 << longest + 20;
     QTest::newRow("looks at the new copy, never pastes")
         << L{} << never << never << true << never << never << never << false << longest << longest + 20;
     QTest::newRow("looks at the new copy, pastes late")
-        << L{3000} << never << never << true << never << never << never << true << 3000 << 3020;
+        << L{3000} << never << never << true << never << never << never << true << 3000 + quiet << 3000 + quiet + 20;
     QTest::newRow("asks, shows a dialog, asks again when confirmed")
-        << L{0, 3000} << 60 << never << false << never << never << never << true << 3000 << 3020;
+        << L{0, 3000} << 60 << never << false << never << never << never << true << 3000 + quiet << 3000 + quiet + 20;
     QTest::newRow("asks, shows a dialog, pastes its own copy when confirmed")
         << L{0} << 60 << 3000 << false << never << never << never << true << 3000 + fixed << 3000 + fixed + 20;
     QTest::newRow("asks, shows a dialog that is cancelled")
         << L{0} << 60 << never << false << never << never << never << false << longest << longest + 20;
     QTest::newRow("quits before asking") << L{} << never << never << false << never << 1000 << never << false << 1000 << 1020;
+    QTest::newRow("asks, then quits") << L{400} << never << never << false << never << 450 << never << true << 450 << 470;
     QTest::newRow("a clipboard manager asks at once, the target never")
         << L{} << never << never << false << 0 << never << never << false << longest << longest + 20;
     QTest::newRow("a clipboard manager asks at once, the target later")
-        << L{2000} << never << never << false << 0 << never << never << true << 2000 << 2020;
+        << L{2000} << never << never << false << 0 << never << never << true << 2000 + quiet << 2000 + quiet + 20;
     QTest::newRow("the user copies before the target asked")
         << L{} << never << never << false << never << never << 1000 << false << never << never;
     QTest::newRow("the user copies after the target asked")
         << L{0} << never << never << false << never << never << 100 << true << never << never;
+    QTest::newRow("the user copies while the target asks again")
+        << L{400} << never << never << false << never << never << 450 << true << never << never;
 }
 
 void tst_InsertionService::restoresOnlyAfterTheTargetTookThePaste() {

@@ -14,6 +14,9 @@ struct DeliveryWaits {
     // How much longer the text stays on the clipboard for a target that has not asked for it yet
     // (a confirmation dialog of the target may hold the paste).
     static constexpr std::chrono::milliseconds untilTaken{10000};
+    // Once the target has asked, how long its requests must have stopped before the clipboard is
+    // put back: a target may ask again in another format when the first is not served.
+    static constexpr std::chrono::milliseconds requestsQuiet{150};
     // How often that wait looks whether the target asked.
     static constexpr std::chrono::milliseconds takenPoll{10};
 };

@@ -2,6 +2,8 @@
 
 #include <QCoroSignal>
 
+#include <chrono>
+
 namespace {
 const QString noTargetMessage = QStringLiteral(
     "We couldn't find an editable text field. Copy instead, or click a field and press your Kestavine hotkey.");
@@ -230,26 +232,34 @@ InsertionService::waitUntilTaken(Pasteboard::Selection selection, const QString&
     // text is safe to paste) takes the text only with a request made after the dialog came up.
     int earlierRequests = requestsBeforeStroke;
     bool dialogSeen = false;
-    auto taken = [&] {
+    auto asked = [&] {
         if (!dialogSeen && showsADialog(window, application)) {
             dialogSeen = true;
             earlierRequests = pasteboard.requestsFrom(selection, window);
         }
-        return pasteboard.requestsFrom(selection, window) > earlierRequests;
+        return pasteboard.requestsFrom(selection, window) - earlierRequests;
     };
-    if (taken()) co_return Take::taken;
+    // The first request may be for a format nobody serves (a browser asks for
+    // "text/plain;charset=utf-8", then UTF8_STRING): the text stays until the target's requests
+    // have stopped, or the second one would get the restored clipboard.
+    int requests = asked();
+    auto quiet = std::chrono::milliseconds(0);
     for (auto waited = std::chrono::milliseconds(0); waited < DeliveryWaits::untilTaken;
          waited += DeliveryWaits::takenPoll) {
+        if (requests > 0 && quiet >= DeliveryWaits::requestsQuiet) co_return Take::taken;
         if (!pasteboard.holdsWrittenText(selection, text)) {
             // Either the target took the selection over to paste from it itself, or the user
-            // copied something else, which stays; then the target will never take the text.
-            co_return pasteboard.isOwnedByApplicationOf(selection, window) ? Take::takenOver : Take::notTaken;
+            // copied something else, which stays; then a target that has not asked yet never will.
+            if (pasteboard.isOwnedByApplicationOf(selection, window)) co_return Take::takenOver;
+            co_return requests > 0 ? Take::taken : Take::notTaken;
         }
-        if (application && application->isTerminated()) co_return Take::notTaken;
+        if (application && application->isTerminated()) co_return requests > 0 ? Take::taken : Take::notTaken;
         co_await m_roles.sleeper->sleep(DeliveryWaits::takenPoll);
-        if (taken()) co_return Take::taken;
+        const int now = asked();
+        quiet = now == requests ? quiet + DeliveryWaits::takenPoll : std::chrono::milliseconds(0);
+        requests = now;
     }
-    co_return Take::notTaken;
+    co_return requests > 0 ? Take::taken : Take::notTaken;
 }
 
 bool InsertionService::targetStillInFront(const FocusedTarget& target, quint32 activatedWindow) {

@@ -1,6 +1,8 @@
 // A bare X11 client for the paste tests, with no toolkit:
 //   target MODE: a window that, on Control+V, asks for the clipboard's UTF8_STRING at once
-//     ("ask"), after a delay ("late:MS"), never ("never"), or quits ("quit"); each line it prints
+//     ("ask"), after a delay ("late:MS"), never ("never"), or quits ("quit"); or, after a delay, asks
+//     for a format nobody offers and, refused, for UTF8_STRING 50 ms later ("fallback:MS"), as a
+//     browser asks for "text/plain;charset=utf-8" first; each line it prints
 //     is JSON: {"ready":..,"window":..}, {"stroke":true}, {"pasted":TEXT}.
 //   manager: a clipboard manager that asks every new clipboard owner for its text at once and
 //     prints {"copied":TEXT}.
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
     const xcb_atom_t clipboard = atom("CLIPBOARD");
     const xcb_atom_t utf8 = atom("UTF8_STRING");
     const xcb_atom_t property = atom("KESTAVINE_PASTE_CLIENT");
+    const xcb_atom_t unoffered = atom("text/x-kestavine-unoffered");
 
     const xcb_window_t window = xcb_generate_id(c);
     const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -94,7 +97,9 @@ int main(int argc, char** argv) {
     xcb_flush(c);
 
     long long askAt = -1;
+    xcb_atom_t askFor = utf8;
     const int lateMs = mode.rfind("late:", 0) == 0 ? atoi(mode.c_str() + 5) : 0;
+    const int fallbackMs = mode.rfind("fallback:", 0) == 0 ? atoi(mode.c_str() + 9) : -1;
     while (true) {
         pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         poll(fds, 2, role == "manager" ? 2 : 5);
@@ -114,7 +119,7 @@ int main(int argc, char** argv) {
         }
         if (askAt >= 0 && nowMs() >= askAt) {
             askAt = -1;
-            xcb_convert_selection(c, window, clipboard, utf8, property, XCB_CURRENT_TIME);
+            xcb_convert_selection(c, window, clipboard, askFor, property, XCB_CURRENT_TIME);
             xcb_flush(c);
         }
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
@@ -128,10 +133,19 @@ int main(int argc, char** argv) {
                 if (mode == "quit") return 0;
                 if (mode == "ask") askAt = nowMs();
                 if (lateMs > 0) askAt = nowMs() + lateMs;
+                if (fallbackMs >= 0) {
+                    askAt = nowMs() + fallbackMs;
+                    askFor = unoffered;
+                }
                 break;
             }
             case XCB_SELECTION_NOTIFY: {
                 auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(event);
+                if (notify->target == unoffered) {
+                    askAt = nowMs() + 50;
+                    askFor = utf8;
+                    break;
+                }
                 const std::string text = notify->property == XCB_NONE ? std::string() : takeProperty(window, property);
                 say(std::string(role == "manager" ? "{\"copied\":" : "{\"pasted\":") + json(text) + "}");
                 break;
