@@ -84,8 +84,9 @@ QScrollArea* clearScrollArea(QWidget* content, QWidget* parent) {
     ThinScrollBar::install(area);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    // After setWidget(), which turns the content's background filling on.
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    area->setWidget(content);
     return area;
 }

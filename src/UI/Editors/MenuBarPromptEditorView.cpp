@@ -5,6 +5,7 @@
 #include "UI/Common/DefaultActionKeys.h"
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/ProminentButton.h"
+#include "UI/Common/RouteHeader.h"
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/SymbolView.h"
 #include "UI/Common/ThemedLabel.h"
@@ -39,32 +40,10 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    header->setSpacing(12);
-    auto* back = new SmallButton(QStringLiteral("Back"));
-    back->setSymbol(QStringLiteral("chevron.left"));
-    m_back = back;
-    header->addWidget(m_back, 0, Qt::AlignVCenter);
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(new ThemedLabel(QStringLiteral("New Prompt"), Theme::TextStyle::headline, {Theme::Role::primary},
-                                      QFont::DemiBold));
-    titles->addWidget(new ThemedLabel(QStringLiteral("Create and save a prompt without leaving the system tray."),
-                                      Theme::TextStyle::caption, {Theme::Role::secondary}));
-    header->addLayout(titles);
-    header->addStretch(1);
-    column->addLayout(header);
-    column->addWidget(new DividerLine());
+    m_back = addRouteHeader(column, QStringLiteral("New Prompt"),
+                            QStringLiteral("Create and save a prompt without leaving the system tray."));
 
-    m_scroll = new QScrollArea();
-    ThinScrollBar::install(m_scroll);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto* form = new QWidget();
-    form->setAutoFillBackground(false);
     auto* blocks = new QVBoxLayout(form);
     blocks->setContentsMargins(16, 16, 16, 16);
     blocks->setSpacing(14);
@@ -79,7 +58,7 @@ MenuBarPromptEditorView::MenuBarPromptEditorView(AppState& appState, std::functi
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     blocks->addWidget(m_status);
     blocks->addStretch(1);
-    m_scroll->setWidget(form);
+    m_scroll = clearScrollArea(form);
     column->addWidget(m_scroll, 1);
     column->addWidget(new DividerLine());
 

@@ -3,6 +3,7 @@
 #include "State/AppState.h"
 #include "UI/Common/DividerLine.h"
 #include "UI/Common/ShareConfirmationBannerView.h"
+#include "UI/Common/RouteHeader.h"
 #include "UI/Common/SmallButton.h"
 #include "UI/Common/Theme.h"
 #include "UI/Common/ThemedLabel.h"
@@ -133,29 +134,14 @@ QWidget* MenuBarPickerView::makeSettingsContent() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QHBoxLayout();
-    header->setContentsMargins(16, 16, 16, 16);
-    header->setSpacing(12);
-    auto* back = new SmallButton(QStringLiteral("Back"));
-    back->setSymbol(QStringLiteral("chevron.left"));
-    m_settingsBack = back;
-    header->addWidget(m_settingsBack, 0, Qt::AlignVCenter);
+    m_settingsBack = addRouteHeader(column, QStringLiteral("Settings"),
+                                    QStringLiteral("Return to the prompt picker when you're done."));
     connect(m_settingsBack, &QPushButton::clicked, this, [this] { m_state->route = PickerPanelRoute::picker; });
     // The cancel key, wherever the focus is in the panel (also nowhere, after a click on the
     // gear); only while the settings show, since a hidden page's shortcut does not fire.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), page);
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, m_settingsBack, &QPushButton::click);
-
-    auto* titles = new QVBoxLayout();
-    titles->setSpacing(2);
-    titles->addWidget(new ThemedLabel(QStringLiteral("Settings"), Theme::TextStyle::headline, {Theme::Role::primary}, QFont::DemiBold));
-    titles->addWidget(new ThemedLabel(QStringLiteral("Return to the prompt picker when you're done."), Theme::TextStyle::caption,
-                                      {Theme::Role::secondary}));
-    header->addLayout(titles);
-    header->addStretch(1);
-    column->addLayout(header);
-    column->addWidget(new DividerLine());
 
     m_settings = new SettingsView(m_appState);
     column->addWidget(m_settings, 1);
